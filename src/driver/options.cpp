@@ -1,0 +1,134 @@
+#include "driver/options.h"
+
+#include <cstring>
+
+#include "platform/output.h"
+
+Options options;
+
+namespace {
+
+// Decimal conversion as the command line reads numbers: leading blanks and
+// tabs, an optional sign, digits up to the first other character. The value
+// keeps its low 16 bits.
+std::int16_t decimal_16(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    std::uint16_t value = 0;
+    while (*text >= '0' && *text <= '9')
+        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(*text++ - '0'));
+    if (negative) value = static_cast<std::uint16_t>(0u - value);
+    return static_cast<std::int16_t>(value);
+}
+
+// Collects at most 20 leading digits of `text`; returns how many were taken.
+std::size_t collect_digits(const char* text, char (&digits)[21]) {
+    std::size_t count = 0;
+    while (count < 20 && text[count] >= '0' && text[count] <= '9') {
+        digits[count] = text[count];
+        ++count;
+    }
+    digits[count] = '\0';
+    return count;
+}
+
+// "/" followed later by another "/" is an absolute POSIX path, not a switch.
+bool is_switch(const char* argument) {
+    if (argument[0] == '-') return true;
+    if (argument[0] != '/') return false;
+    return std::strchr(argument + 1, '/') == nullptr;
+}
+
+}  // namespace
+
+void parse_measure_range(const char* text) {
+    char digits[21];
+    std::size_t count = collect_digits(text, digits);
+    if (count != 0) options.measure_from = decimal_16(digits);
+    text += count;
+    if (*text != '-') {
+        options.measure_to = options.measure_from;
+        return;
+    }
+    ++text;
+    if (options.measure_from == 0) options.measure_from = 1;
+    count = collect_digits(text, digits);
+    if (count != 0) options.measure_to = decimal_16(digits);
+    if (options.measure_to == 0) options.measure_to = 20000;
+    if (options.measure_from > options.measure_to) options.measure_to = options.measure_from;
+}
+
+bool parse_options(int argc, const char* const* argv) {
+    options = Options{};
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (!is_switch(argument)) {
+            options.path = argument;
+            continue;
+        }
+        char letter = argument[1];
+        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        const char* rest = letter == '\0' ? argument + 1 : argument + 2;
+        switch (letter) {
+            case 'T': {
+                std::int16_t track = decimal_16(rest);
+                options.track = track > 36 ? std::int16_t{36} : track;
+                options.all_tracks = false;
+                break;
+            }
+            case 'M':
+                options.measure_range = true;
+                parse_measure_range(rest);
+                break;
+            case 'S':
+                options.smpu_notation = true;
+                break;
+            case 'D':
+                options.hex_column = true;
+                break;
+            case 'H':
+            case '?':
+                print_usage();
+                return false;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+void print_usage() {
+    static const char usage[] =
+        "\n"
+        // ＲＣＰファイルテキスト出力ユーティリティー　Ｖｅｒ　１．３１
+        "\x82\x71\x82\x62\x82\x6f\x83\x74\x83\x40\x83\x43\x83\x8b\x83\x65\x83\x4c\x83\x58\x83\x67"
+        "\x8f\x6f\x97\xcd\x83\x86\x81\x5b\x83\x65\x83\x42\x83\x8a\x83\x65\x83\x42\x81\x5b\x81\x40"
+        "\x82\x75\x82\x85\x82\x92\x81\x40\x82\x50\x81\x44\x82\x52\x82\x50\n"
+        "\n"
+        // 実行方法　　ＶＯＲＮ　ＲＣＰファイル名　［オプション］
+        "\x8e\xc0\x8d\x73\x95\xfb\x96\x40\x81\x40\x81\x40\x82\x75\x82\x6e\x82\x71\x82\x6d\x81\x40"
+        "\x82\x71\x82\x62\x82\x6f\x83\x74\x83\x40\x83\x43\x83\x8b\x96\xbc\x81\x40\x81\x6d\x83\x49"
+        "\x83\x76\x83\x56\x83\x87\x83\x93\x81\x6e\n"
+        "\n"
+        // ／ＴトラックＮｏ　　出力トラック指定（１～３６）
+        "\x81\x5e\x82\x73\x83\x67\x83\x89\x83\x62\x83\x4e\x82\x6d\x82\x8f\x81\x40\x81\x40\x8f\x6f"
+        "\x97\xcd\x83\x67\x83\x89\x83\x62\x83\x4e\x8e\x77\x92\xe8\x81\x69\x82\x50\x81\x60\x82\x52"
+        "\x82\x55\x81\x6a\n"
+        // ／Ｍｎ１－ｎ２　　　出力小節指定
+        "\x81\x5e\x82\x6c\x82\x8e\x82\x50\x81\x7c\x82\x8e\x82\x51\x81\x40\x81\x40\x81\x40\x8f\x6f"
+        "\x97\xcd\x8f\xac\x90\xdf\x8e\x77\x92\xe8\n"
+        // ／Ｓ　　　　　　　　Ｓ－ＭＰＵ用チャンネル表記
+        "\x81\x5e\x82\x72\x81\x40\x81\x40\x81\x40\x81\x40\x81\x40\x81\x40\x81\x40\x81\x40\x82\x72"
+        "\x81\x7c\x82\x6c\x82\x6f\x82\x74\x97\x70\x83\x60\x83\x83\x83\x93\x83\x6c\x83\x8b\x95\x5c"
+        "\x8b\x4c\n"
+        // ／Ｄ　　　　　　　　１６進データ同時出力
+        "\x81\x5e\x82\x63\x81\x40\x81\x40\x81\x40\x81\x40\x81\x40\x81\x40\x81\x40\x81\x40\x82\x50"
+        "\x82\x55\x90\x69\x83\x66\x81\x5b\x83\x5e\x93\xaf\x8e\x9e\x8f\x6f\x97\xcd\n"
+        // ／Ｈ　／？　　　　　この表示
+        "\x81\x5e\x82\x67\x81\x40\x81\x5e\x81\x48\x81\x40\x81\x40\x81\x40\x81\x40\x81\x40\x82\xb1"
+        "\x82\xcc\x95\x5c\x8e\xa6\n";
+    out_flush(listing_out);
+    out_write(error_out, usage, sizeof usage - 1);
+    out_flush(error_out);
+}

@@ -1,0 +1,30 @@
+#include "events/decoders.h"
+#include "rcp/note_names.h"
+#include "track/line_layout.h"
+
+bool note_is_tied(const EventRecord* record, const EventRecord* end) {
+    unsigned step = record->step;
+    unsigned gate = record->byte2;
+    if (gate == 0 || record->byte3 == 0 || step >= gate) return false;
+    unsigned elapsed = step;
+    for (const EventRecord* next = record + 1; next < end && next->code < code_end; ++next) {
+        if (next->code == code_same_measure) return false;
+        if (next->code > 0xF4) continue;
+        if (next->code == record->code && next->byte2 != 0 && next->byte3 != 0) return true;
+        elapsed += next->step;
+        if (elapsed >= gate) return false;
+    }
+    return false;
+}
+
+void decode_note(const EventRecord* record, const EventRecord* end) {
+    bool tied = note_is_tied(record, end);
+    StepText step = step_text(record->step);
+    const char* name = record->byte2 != 0 && record->byte3 != 0
+                           ? note_name(record->code, listing_state.current_key)
+                           : "";
+    format_line("%-4s%3i %s%4i%c%3i", name, static_cast<int>(record->code), step.text,
+                static_cast<int>(record->byte2), tied ? '*' : ' ', static_cast<int>(record->byte3));
+    write_event_line(record);
+    after_event_line(record->step);
+}

@@ -1,0 +1,81 @@
+#include "platform/output.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "platform/format_text.h"
+
+OutStream listing_out{stdout, false, 0, {}};
+OutStream error_out{stderr, false, 0, {}};
+
+namespace {
+
+void drain(OutStream& out) {
+    if (out.used != 0 && !out.failed) {
+        if (std::fwrite(out.buffer, 1, out.used, out.sink) != out.used) out.failed = true;
+    }
+    out.used = 0;
+}
+
+void put_plain(OutStream& out, const char* text, std::size_t length) {
+    while (length != 0) {
+        if (out.used == sizeof out.buffer) drain(out);
+        std::size_t room = sizeof out.buffer - out.used;
+        std::size_t take = length < room ? length : room;
+        std::memcpy(out.buffer + out.used, text, take);
+        out.used += take;
+        text += take;
+        length -= take;
+    }
+}
+
+}  // namespace
+
+void out_open(OutStream& out, std::FILE* sink) {
+    out.sink = sink;
+    out.failed = false;
+    out.used = 0;
+}
+
+void out_write(OutStream& out, const char* text, std::size_t length) {
+    if (out.failed) return;
+    while (length != 0) {
+        const char* lf = static_cast<const char*>(std::memchr(text, '\n', length));
+        if (lf == nullptr) {
+            put_plain(out, text, length);
+            return;
+        }
+        std::size_t before = static_cast<std::size_t>(lf - text);
+        put_plain(out, text, before);
+        put_plain(out, "\r\n", 2);
+        text += before + 1;
+        length -= before + 1;
+    }
+}
+
+void out_text(OutStream& out, const char* text) { out_write(out, text, std::strlen(text)); }
+
+void out_repeat(OutStream& out, char c, int count) {
+    char run[64];
+    std::memset(run, c, sizeof run);
+    while (count > 0) {
+        int take = count < static_cast<int>(sizeof run) ? count : static_cast<int>(sizeof run);
+        out_write(out, run, static_cast<std::size_t>(take));
+        count -= take;
+    }
+}
+
+void out_format(OutStream& out, const char* format, ...) {
+    char text[512];
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::size_t length = format_text_v(text, sizeof text, format, arguments);
+    va_end(arguments);
+    out_write(out, text, length);
+}
+
+bool out_flush(OutStream& out) {
+    drain(out);
+    if (!out.failed && std::fflush(out.sink) != 0) out.failed = true;
+    return !out.failed;
+}

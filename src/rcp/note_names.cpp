@@ -1,0 +1,50 @@
+#include "rcp/note_names.h"
+
+#include "platform/format_text.h"
+
+namespace {
+
+constexpr char key_names[] = "C G D A E B F#C#C F BbEbAbDbGbCbA E B F#C#G#D#A#A D G C F BbEbAb";
+
+// One row of twelve two-character names per key mod 16, pitch class 0 (C) first.
+constexpr const char* spelling_rows[16] = {
+    "C C#D D#E F F#G G#A BbB ",  // 0
+    "C C#D D#E F F#G G#A A#B ",  // 1
+    "C C#D D#E F F#G G#A A#B ",  // 2
+    "C C#D D#E E#F#G G#A A#B ",  // 3
+    "B#C#D D#E E#F#G G#A A#B ",  // 4
+    "B#C#D D#E E#F#G G#A A#B ",  // 5
+    "B#C#D D#E E#F#G G#A A#B ",  // 6
+    "B#C#D D#E E#F#G G#A A#B ",  // 7
+    "C C#D D#E F F#G G#A BbB ",  // 8
+    "C C#D EbE F F#G G#A BbB ",  // 9
+    "C C#D EbE F F#G AbA BbB ",  // 10
+    "C DbD EbE F F#G AbA BbB ",  // 11
+    "C DbD EbE F GbG AbA BbB ",  // 12
+    "C DbD EbE F GbG AbA BbCb",  // 13
+    "C DbD EbFbF GbG AbA BbCb",  // 14
+    "C DbD EbFbF GbG AbA BbCb",  // 15
+};
+
+char note_text[6];
+
+}  // namespace
+
+const char* note_name(unsigned note, unsigned key) {
+    note &= 0xFF;
+    unsigned row = key % 16;
+    unsigned pitch = note % 12;
+    int octave = static_cast<int>(note / 12) - 1;
+    const char* name = spelling_rows[row] + 2 * pitch;
+    if (pitch == 0 && name[0] == 'B') octave -= 1;   // B# belongs to the octave below
+    if (pitch == 11 && name[0] == 'C') octave += 1;  // Cb belongs to the octave above
+    format_text(note_text, sizeof note_text, "%c%c%-2i", name[0], name[1], octave);
+    return note_text;
+}
+
+const char* key_name(unsigned key) {
+    if (key >= 32) return "??";
+    return key_names + 2 * key;
+}
+
+const char* key_mode_name(unsigned key) { return key < 16 ? "Major" : "Minor"; }

@@ -1,0 +1,11 @@
+#pragma once
+
+// Note spelling by key, and key names. Key numbers 0-15 are major keys,
+// 16-31 minor; spelling uses the key's value mod 16.
+
+// Four characters: name and octave, as "%c%c%-2i". The text lives in one
+// shared buffer, valid until the next call.
+const char* note_name(unsigned note, unsigned key);
+// Two characters (not zero-terminated); "??" for key numbers 32 and above.
+const char* key_name(unsigned key);
+const char* key_mode_name(unsigned key);
