@@ -1,4 +1,5 @@
 #include "events/decoders.h"
+#include "events/tie_index.h"
 #include "rcp/note_names.h"
 #include "track/line_layout.h"
 
@@ -18,7 +19,7 @@ bool note_is_tied(const EventRecord* record, const EventRecord* end) {
 }
 
 void decode_note(const EventRecord* record, const EventRecord* end) {
-    bool tied = note_is_tied(record, end);
+    bool tied = indexed_note_is_tied(record, end);
     StepText step = step_text(record->step);
     const char* name = record->byte2 != 0 && record->byte3 != 0
                            ? note_name(record->code, listing_state.current_key)

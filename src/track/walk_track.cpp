@@ -3,6 +3,7 @@
 #include "driver/driver.h"
 #include "driver/options.h"
 #include "events/decoders.h"
+#include "events/tie_index.h"
 #include "platform/output.h"
 #include "track/line_layout.h"
 #include "track/track_header.h"
@@ -20,9 +21,7 @@ bool past_upper_bound() {
     return options.measure_from != 0 && listing_state.measure_number > options.measure_to;
 }
 
-}  // namespace
-
-void walk_track(int block_position, const std::uint8_t* body, std::uint16_t length) {
+void walk_records(int block_position, const std::uint8_t* body, std::uint16_t length) {
     listing_state = ListingState{};
     listing_state.current_channel = track_byte(track_header, track_channel_offset);
     listing_state.current_key = song_byte(song_header, song_key_offset);
@@ -82,4 +81,13 @@ void walk_track(int block_position, const std::uint8_t* body, std::uint16_t leng
         // No end record to show: the line carries no byte column, with or without /D.
         out_text(listing_out, " \n");
     }
+}
+
+}  // namespace
+
+void walk_track(int block_position, const std::uint8_t* body, std::uint16_t length) {
+    prepare_tie_index(body_records(body), body_end(body, length));
+    walk_records(block_position, body, length);
+    // The body is freed after the walk; an index left behind could match a later one.
+    clear_tie_index();
 }
