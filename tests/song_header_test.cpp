@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/options.h"
+#include "fixture/capture.h"
+#include "fixture/rcp_builder.h"
+#include "platform/dir_search.h"
+#include "rcp/records.h"
+#include "rcp/song_header_listing.h"
+
+namespace {
+
+// Packed DOS words of 1992-03-05 14:07:30.
+constexpr std::uint16_t sample_date = 0x1865;  // (1992 - 1980) << 9 | 3 << 5 | 5
+constexpr std::uint16_t sample_time = 0x70EF;  // 14 << 11 | 7 << 5 | 30 / 2
+static_assert(sample_date == ((1992 - 1980) << 9 | 3 << 5 | 5));
+static_assert(sample_time == (14 << 11 | 7 << 5 | 30 / 2));
+
+// Header field offsets, as the file lays them out.
+constexpr std::size_t time_base_low_at = 0x1C0;
+constexpr std::size_t tempo_at = 0x1C1;
+constexpr std::size_t beat_numerator_at = 0x1C2;
+constexpr std::size_t beat_denominator_at = 0x1C3;
+constexpr std::size_t key_at = 0x1C4;
+constexpr std::size_t play_bias_at = 0x1C5;
+constexpr std::size_t control_file_at = 0x1C6;
+constexpr std::size_t gsd_file_at = 0x1D6;
+constexpr std::size_t track_count_at = 0x1E6;
+constexpr std::size_t time_base_high_at = 0x1E7;
+constexpr std::size_t tone_name_table_at = 0x1F6;
+
+SongHeader header_of(const SongBuilder& song) {
+    SongHeader header;
+    EXPECT_EQ(song.header.size(), sizeof header.raw);
+    std::memcpy(header.raw, song.header.data(), sizeof header.raw);
+    return header;
+}
+
+FindEntry sample_entry() {
+    FindEntry entry;
+    entry.name = "SAMPLE.RCP";
+    entry.size = 12345;
+    entry.date = sample_date;
+    entry.time = sample_time;
+    return entry;
+}
+
+Options no_switches() { return Options{}; }
+
+// The listing section of `song`, as written to the listing output.
+std::string listing_of(const SongBuilder& song, const FindEntry& entry, const Options& switches) {
+    reset_run_state();
+    SongHeader header = header_of(song);
+    Captured out = capture_output([&] { list_song_header(header, entry, switches); });
+    EXPECT_EQ(out.errors, "");
+    return out.listing;
+}
+
+std::vector<std::string> lines_of(const SongBuilder& song, const FindEntry& entry,
+                                  const Options& switches) {
+    return split_crlf(listing_of(song, entry, switches));
+}
+
+// The first line that begins with `prefix`, or a note that there is none.
+std::string line_starting(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& line : lines)
+        if (line.compare(0, prefix.size(), prefix) == 0) return line;
+    return "<no line begins with '" + prefix + "'>";
+}
+
+// The index of the line that equals `text`, or lines.size().
+std::size_t index_of(const std::vector<std::string>& lines, const std::string& text) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == text) return i;
+    return lines.size();
+}
+
+// SAMPLE.RCP: 12345 bytes, 1992-03-05 14:07:30, the song of the example listing.
+SongBuilder sample_song() {
+    SongBuilder song;
+    song.title("Sample Song");
+    song.memo(0, "First memo line");
+    song.memo(1, "Second line");
+    song.time_base(480);
+    song.tempo(120);
+    song.beat(4, 4);
+    song.key(18);
+    song.byte(play_bias_at, 0);
+    song.track_count(0);
+    song.text(control_file_at, 16, "SETUP");
+    song.text(gsd_file_at, 16, "");
+    for (std::size_t i = 0; i < 16; ++i) song.byte(tone_name_table_at + i, i == 9 ? 0x10 : 0x00);
+    song.rhythm(0, "Bass Drum", 36, 1);
+    song.rhythm(1, "Snare Drum", 38, 1);
+    song.user_exclusive(0, "Sample", {0x7F, 0x7F, 0x04, 0x01, 0x81, 0x82, 0xF7});
+    Bytes long_data;
+    for (std::uint8_t byte = 0x01; byte <= 0x18; ++byte) long_data.push_back(byte);
+    song.user_exclusive(1, "Long", long_data);
+    for (std::size_t i = 2; i < 8; ++i) song.user_exclusive(i, "", {0xF7});
+    return song;
+}
+
+// The tone name cells of the sample: all entries 0, entry 9 = 0x10.
+const std::string sample_first_cells = "  1  1  1  1  1  1  1  1  1  1  1  1  1  1  1  1";
+const std::string sample_second_cells = "  1  1  1  1  1  1  1  1  1  2  1  1  1  1  1  1";
+
+// The whole section of the sample, with the given two port rows.
+std::string sample_section(const std::string& first_port_row, const std::string& second_port_row) {
+    std::string text =
+        "\n"
+        "FILE NAME :SAMPLE.RCP     12345byte  1992-03-05  14:07:30\n"
+        "\n"
+        "TITLE:Sample Song\n"
+        "\n"
+        "+- MEMO ---------------------+\n"
+        "|First memo line             |\n"
+        "|Second line                 |\n";
+    for (int line = 2; line < 12; ++line) text += "|                            |\n";
+    text +=
+        "+----------------------------+\n"
+        "\n"
+        "TIME BASE   :480\n"
+        "TEMPO       :120\n"
+        "BEAT        :4/4\n"
+        "KEY         :B  Minor\n"
+        "PLAY BIAS   :0\n"
+        "TRUCK       :18\n"
+        "CONTROL FILE:SETUP\n"
+        "GSD     FILE:\n"
+        "\n"
+        "TONE NAME TBL  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16\n";
+    text += first_port_row + "\n" + second_port_row + "\n";
+    text +=
+        "\n"
+        "RHYTHM NAME    NOTE K#  GT\n"
+        "--------------------------\n"
+        "Bass Drum      C 2  36   1\n"
+        "Snare Drum     D 2  38   1\n";
+    // Entries 3-32: an empty name padded to 15, note 0 spelled in key 18, note 0, gate 0.
+    for (int entry = 3; entry <= 32; ++entry) text += "               C -1  0   0\n";
+    text +=
+        "\n"
+        "User Exclusive Data\n"
+        "\n"
+        "0:Sample\n"
+        "  F0 7F 7F 04 01 ve ch F7\n"
+        "1:Long\n"
+        "  F0 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17 18 F7\n";
+    for (int entry = 2; entry < 8; ++entry) text += std::to_string(entry) + ":\n  F0 F7\n";
+    return crlf(text);
+}
+
+TEST(SongHeaderListing, SampleSectionWithoutSwitches) {
+    EXPECT_EQ(listing_of(sample_song(), sample_entry(), no_switches()),
+              sample_section("MPU          " + sample_first_cells,
+                             "RS           " + sample_second_cells));
+}
+
+TEST(SongHeaderListing, SmpuNotationChangesOnlyThePortLabels) {
+    Options switches;
+    switches.smpu_notation = true;
+    EXPECT_EQ(listing_of(sample_song(), sample_entry(), switches),
+              sample_section("MIDI OUT A   " + sample_first_cells,
+                             "B            " + sample_second_cells));
+}
+
+TEST(SongHeaderListing, MeasureRangeStopsAfterTheTitle) {
+    Options switches;
+    switches.measure_range = true;
+    switches.measure_from = 2;
+    switches.measure_to = 5;
+    EXPECT_EQ(listing_of(sample_song(), sample_entry(), switches),
+              crlf("\n"
+                   "FILE NAME :SAMPLE.RCP     12345byte  1992-03-05  14:07:30\n"
+                   "\n"
+                   "TITLE:Sample Song\n"));
+}
+
+struct DosCase {
+    std::uint16_t word;
+    const char* expected;
+};
+
+TEST(SongHeaderListing, DosDateText) {
+    const std::vector<DosCase> cases = {
+        {0x0000, "1980-00-00"},
+        {0xFFFF, "2107-15-31"},
+        {sample_date, "1992-03-05"},
+        {0x0021, "1980-01-01"},  // 0 << 9 | 1 << 5 | 1
+        {0x0BA0, "1985-13-00"},  // 5 << 9 | 13 << 5 | 0: nothing is checked
+    };
+    for (const DosCase& c : cases)
+        EXPECT_STREQ(format_dos_date(c.word).text, c.expected) << "date word " << c.word;
+}
+
+TEST(SongHeaderListing, DosTimeText) {
+    const std::vector<DosCase> cases = {
+        {0x0000, "00:00:00"},
+        {0xFFFF, "31:63:62"},
+        {sample_time, "14:07:30"},
+        {0xBF7D, "23:59:58"},  // 23 << 11 | 59 << 5 | 29
+        {0x001F, "00:00:62"},
+    };
+    for (const DosCase& c : cases)
+        EXPECT_STREQ(format_dos_time(c.word).text, c.expected) << "time word " << c.word;
+}
+
+TEST(SongHeaderListing, DosTextsHaveAFixedLengthForEveryWord) {
+    for (unsigned word = 0; word <= 0xFFFF; ++word) {
+        auto value = static_cast<std::uint16_t>(word);
+        ASSERT_EQ(std::strlen(format_dos_date(value).text), 10u) << "date word " << word;
+        ASSERT_EQ(std::strlen(format_dos_time(value).text), 8u) << "time word " << word;
+    }
+}
+
+struct FileLineCase {
+    const char* what;
+    FindEntry entry;
+    std::string expected;
+};
+
+TEST(SongHeaderListing, FileLine) {
+    const std::string long_name(600, 'n');
+    const std::vector<FileLineCase> cases = {
+        {"name of exactly twelve", {"ABCDEFGH.RCP", 0, 0, 0},
+         "FILE NAME :ABCDEFGH.RCP       0byte  1980-00-00  00:00:00"},
+        {"eight-digit size", {"SAMPLE.RCP", 99999999, sample_date, sample_time},
+         "FILE NAME :SAMPLE.RCP  99999999byte  1992-03-05  14:07:30"},
+        {"nine-digit size widens the column", {"SAMPLE.RCP", 100000000, sample_date, sample_time},
+         "FILE NAME :SAMPLE.RCP  100000000byte  1992-03-05  14:07:30"},
+        {"largest size", {"SAMPLE.RCP", 4294967295u, sample_date, sample_time},
+         "FILE NAME :SAMPLE.RCP  4294967295byte  1992-03-05  14:07:30"},
+        {"all bits of date and time", {"S.RCP", 1, 0xFFFF, 0xFFFF},
+         "FILE NAME :S.RCP              1byte  2107-15-31  31:63:62"},
+        {"long name printed whole", {"a_rather_long_song_name.rcp", 12345, sample_date, sample_time},
+         "FILE NAME :a_rather_long_song_name.rcp   12345byte  1992-03-05  14:07:30"},
+        {"very long name printed whole", {long_name, 12345, sample_date, sample_time},
+         "FILE NAME :" + long_name + "   12345byte  1992-03-05  14:07:30"},
+        {"percent signs in the name", {"%s%n%d.RCP", 12345, sample_date, sample_time},
+         "FILE NAME :%s%n%d.RCP     12345byte  1992-03-05  14:07:30"},
+    };
+    for (const FileLineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = lines_of(sample_song(), c.entry, no_switches());
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "");
+        EXPECT_EQ(lines[1], c.expected);
+        EXPECT_EQ(lines[2], "");
+    }
+}
+
+TEST(SongHeaderListing, TextFieldsArePrintedLiterally) {
+    SongBuilder song = sample_song();
+    song.title("100%s%n%d%%");
+    song.text(control_file_at, 16, "%n%s%x");
+    song.text(gsd_file_at, 16, "%99999d");
+    std::vector<std::string> lines = lines_of(song, sample_entry(), no_switches());
+    EXPECT_EQ(line_starting(lines, "TITLE:"), "TITLE:100%s%n%d%%");
+    EXPECT_EQ(line_starting(lines, "CONTROL FILE:"), "CONTROL FILE:%n%s%x");
+    EXPECT_EQ(line_starting(lines, "GSD     FILE:"), "GSD     FILE:%99999d");
+}
+
+TEST(SongHeaderListing, TitleAndFileNamesAreCleaned) {
+    SongBuilder song = sample_song();
+    // A full 64-byte title whose last byte is a lead byte: that byte is blanked and cut.
+    song.title(std::string(63, 'T') + "\x81");
+    song.text(control_file_at, 16, "SET\tUP");
+    song.text(gsd_file_at, 16, std::string(16, 'G'));
+    std::vector<std::string> lines = lines_of(song, sample_entry(), no_switches());
+    EXPECT_EQ(line_starting(lines, "TITLE:"), "TITLE:" + std::string(63, 'T'));
+    EXPECT_EQ(line_starting(lines, "CONTROL FILE:"), "CONTROL FILE:SET UP");
+    EXPECT_EQ(line_starting(lines, "GSD     FILE:"), "GSD     FILE:" + std::string(16, 'G'));
+}
+
+TEST(SongHeaderListing, MemoColumnsCountBytes) {
+    SongBuilder song = sample_song();
+    song.memo(0, "\x83\x81\x83\x82");  // "メモ" (memo), two double-byte characters
+    song.memo(1, std::string(27, 'M') + "\x88");  // full line ending in a lead byte
+    song.memo(2, std::string(28, 'F'));  // full line, no terminator in the field
+    song.memo(11, "%s%n");
+    std::vector<std::string> lines = lines_of(song, sample_entry(), no_switches());
+    ASSERT_GE(lines.size(), 19u);
+    EXPECT_EQ(lines[5], "+- MEMO ---------------------+");
+    EXPECT_EQ(lines[6], "|\x83\x81\x83\x82" + std::string(24, ' ') + "|");
+    EXPECT_EQ(lines[7], "|" + std::string(27, 'M') + " |");
+    EXPECT_EQ(lines[8], "|" + std::string(28, 'F') + "|");
+    EXPECT_EQ(lines[17], "|%s%n                        |");
+    EXPECT_EQ(lines[18], "+----------------------------+");
+}
+
+struct SettingCase {
+    std::vector<std::pair<std::size_t, std::uint8_t>> bytes;  // header offset, value
+    std::string expected;
+};
+
+TEST(SongHeaderListing, SettingLinesShowEveryByteUnchecked) {
+    const std::vector<SettingCase> cases = {
+        {{{time_base_low_at, 0xE0}, {time_base_high_at, 0x01}}, "TIME BASE   :480"},
+        {{{time_base_low_at, 0xFF}, {time_base_high_at, 0xFF}}, "TIME BASE   :65535"},
+        {{{time_base_low_at, 0x00}, {time_base_high_at, 0x00}}, "TIME BASE   :0"},
+        {{{tempo_at, 255}}, "TEMPO       :255"},
+        {{{beat_numerator_at, 255}, {beat_denominator_at, 0}}, "BEAT        :255/0"},
+        {{{key_at, 0}}, "KEY         :C  Major"},
+        {{{key_at, 6}}, "KEY         :F# Major"},
+        {{{key_at, 15}}, "KEY         :Cb Major"},
+        {{{key_at, 16}}, "KEY         :A  Minor"},
+        {{{key_at, 31}}, "KEY         :Ab Minor"},
+        {{{key_at, 32}}, "KEY         :?? Minor"},
+        {{{key_at, 255}}, "KEY         :?? Minor"},
+        {{{play_bias_at, 0x80}}, "PLAY BIAS   :128"},
+        {{{play_bias_at, 0xFF}}, "PLAY BIAS   :255"},
+        {{{track_count_at, 0}}, "TRUCK       :18"},
+        {{{track_count_at, 1}}, "TRUCK       :1"},
+        {{{track_count_at, 36}}, "TRUCK       :36"},
+        {{{track_count_at, 255}}, "TRUCK       :255"},
+    };
+    for (const SettingCase& c : cases) {
+        SCOPED_TRACE(c.expected);
+        SongBuilder song = sample_song();
+        for (const auto& [offset, value] : c.bytes) song.byte(offset, value);
+        std::vector<std::string> lines = lines_of(song, sample_entry(), no_switches());
+        std::string label = c.expected.substr(0, 13);
+        EXPECT_EQ(line_starting(lines, label), c.expected);
+    }
+}
+
+TEST(SongHeaderListing, ToneNameNibblesPlusOne) {
+    SongBuilder song = sample_song();
+    const std::uint8_t entries[16] = {0xFF, 0x3A, 0x00, 0x0F, 0xF0, 0x00, 0x00, 0x00,
+                                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x5C};
+    for (std::size_t i = 0; i < 16; ++i) song.byte(tone_name_table_at + i, entries[i]);
+    std::vector<std::string> lines = lines_of(song, sample_entry(), no_switches());
+    std::size_t heading =
+        index_of(lines, "TONE NAME TBL  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16");
+    ASSERT_LT(heading + 3, lines.size());
+    EXPECT_EQ(lines[heading + 1],
+              "MPU          " " 16 11  1 16  1  1  1  1  1  1  1  1  1  1  1 13");
+    EXPECT_EQ(lines[heading + 2],
+              "RS           " " 16  4  1  1 16  1  1  1  1  1  1  1  1  1  1  6");
+    EXPECT_EQ(lines[heading + 3], "");
+}
+
+struct RhythmCase {
+    std::uint8_t key;
+    const char* name;
+    std::uint8_t note;
+    std::uint8_t gate;
+    const char* expected;
+};
+
+TEST(SongHeaderListing, RhythmLinesSpellNotesInTheSongKey) {
+    const std::vector<RhythmCase> cases = {
+        {18, "", 0, 0, "               C -1  0   0"},
+        {4, "Hi Tom", 60, 100, "Hi Tom         B#3  60 100"},
+        {0, "ABCDEFGHIJKLMN", 255, 255, "ABCDEFGHIJKLMN D#20255 255"},
+        {13, "Cb", 71, 0, "Cb             Cb5  71   0"},
+        {200, "x", 70, 7, "x              Bb4  70   7"},
+        {0, "%s%n", 60, 1, "%s%n           C 4  60   1"},
+    };
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.expected);
+        SongBuilder song = sample_song();
+        song.key(c.key);
+        song.rhythm(31, c.name, c.note, c.gate);
+        std::vector<std::string> lines = lines_of(song, sample_entry(), no_switches());
+        std::size_t rule = index_of(lines, "--------------------------");
+        ASSERT_LT(rule + 33, lines.size());
+        EXPECT_EQ(lines[rule + 32], c.expected);
+        EXPECT_EQ(lines[rule + 33], "");
+    }
+}
+
+struct ExclusiveCase {
+    const char* what;
+    std::string name;
+    Bytes data;
+    std::string expected_name_line;
+    std::string expected_data_line;
+};
+
+TEST(SongHeaderListing, UserExclusiveEntries) {
+    Bytes up_to_f7;
+    for (std::uint8_t byte = 0x01; byte <= 0x17; ++byte) up_to_f7.push_back(byte);
+    up_to_f7.push_back(0xF7);
+    Bytes without_f7;
+    for (std::uint8_t byte = 0x60; byte <= 0x77; ++byte) without_f7.push_back(byte);
+    std::string all_ss = "  F0";
+    for (int i = 0; i < 24; ++i) all_ss += " ss";
+    all_ss += " F7";
+
+    const std::vector<ExclusiveCase> cases = {
+        {"0xF7 first", "First", {0xF7, 0x41, 0x42}, "0:First", "  F0 F7"},
+        {"0xF7 as 24th byte", "Last", up_to_f7, "0:Last",
+         "  F0 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17 F7"},
+        {"no 0xF7", "None", without_f7, "0:None",
+         "  F0 60 61 62 63 64 65 66 67 68 69 6A 6B 6C 6D 6E 6F 70 71 72 73 74 75 76 77 F7"},
+        {"marker bytes and 0x85", "Markers", {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0xF7},
+         "0:Markers", "  F0 gt ve ch cs ss 85 F7"},
+        {"nothing after the first 0xF7", "", {0x41, 0x80, 0x85, 0xF7, 0x10, 0x81, 0xF7}, "0:",
+         "  F0 41 gt 85 F7"},
+        {"other bytes in hexadecimal", "", {0x00, 0x7F, 0x86, 0xF6, 0xF8, 0xFF, 0xF7}, "0:",
+         "  F0 00 7F 86 F6 F8 FF F7"},
+        {"24 marker bytes and no 0xF7", "", Bytes(24, 0x84), "0:", all_ss},
+        {"full 24-byte name", "ABCDEFGHIJKLMNOPQRSTUVWX", {0xF7}, "0:ABCDEFGHIJKLMNOPQRSTUVWX",
+         "  F0 F7"},
+        {"name with percent signs", "%s%n%d", {0xF7}, "0:%s%n%d", "  F0 F7"},
+    };
+    for (const ExclusiveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_run_state();
+        SongBuilder song = sample_song();
+        song.user_exclusive(0, c.name, c.data);
+        SongHeader header = header_of(song);
+        Captured out = capture_output([&] { list_user_exclusive(header); });
+
+        std::string expected = "\nUser Exclusive Data\n\n" + c.expected_name_line + "\n" +
+                               c.expected_data_line + "\n" +
+                               "1:Long\n"
+                               "  F0 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 "
+                               "16 17 18 F7\n";
+        for (int entry = 2; entry < 8; ++entry) expected += std::to_string(entry) + ":\n  F0 F7\n";
+        EXPECT_EQ(out.listing, crlf(expected));
+        EXPECT_EQ(out.errors, "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,453 @@
+// The walk through a track body: the measure range, the compact header, the
+// state that skipped measures still change, the number columns, the end line,
+// and bodies that stop without an end record.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "driver/options.h"
+#include "fixture/capture.h"
+#include "fixture/rcp_builder.h"
+#include "rcp/records.h"
+#include "track/line_layout.h"
+#include "track/measure_table.h"
+#include "track/walk_track.h"
+
+namespace {
+
+using Record = std::array<std::uint8_t, 4>;
+
+struct WalkSetup {
+    std::uint8_t channel = 0;
+    std::uint8_t song_key = 0;
+    std::string comment = "Bass";
+};
+
+// Walks `body` as track 1 and returns its listing split into lines. The body
+// lies in a heap block of exactly its size, so that a read past it is caught
+// by the address sanitizer.
+std::vector<std::string> list_body(const Bytes& body, const WalkSetup& setup = {}) {
+    TrackBuilder track;
+    track.channel = setup.channel;
+    track.comment = setup.comment;
+    track.body = body;
+    Bytes block = track.bytes();
+    std::memcpy(track_header.raw, block.data(), track_header_size);
+    std::memset(song_header.raw, 0, song_header_size);
+    song_header.raw[song_key_offset] = setup.song_key;
+
+    const auto length = static_cast<std::uint16_t>(body.size());
+    std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[length]);
+    if (length != 0) std::memcpy(exact.get(), body.data(), length);
+    std::vector<std::uint16_t> entries(count_measures(exact.get(), length), 0);
+    measure_table.entries = entries.data();
+    measure_table.count = static_cast<std::uint16_t>(entries.size());
+    fill_measure_table(exact.get(), length, measure_table);
+    Captured captured = capture_output([&] { walk_track(1, exact.get(), length); });
+    measure_table = MeasureTable{};
+    EXPECT_EQ(captured.errors, "");
+
+    std::vector<std::string> lines = split_crlf(captured.listing);
+    if (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    else
+        lines.push_back("<listing does not end with CR LF>");
+    return lines;
+}
+
+Bytes body_of(const std::vector<Record>& records) {
+    Bytes body;
+    for (const Record& r : records) body.insert(body.end(), r.begin(), r.end());
+    return body;
+}
+
+std::string columns(int measure, int step) {
+    char text[32];
+    std::string result;
+    if (measure != 0) {
+        std::snprintf(text, sizeof text, "%4i", measure);
+        result += text;
+    } else {
+        result += "    ";
+    }
+    if (step != 0) {
+        std::snprintf(text, sizeof text, "%5i ", step);
+        result += text;
+    } else {
+        result += "      ";
+    }
+    return result;
+}
+
+std::string event_line(int measure, int step, const std::string& text) {
+    return columns(measure, step) + ":" + text + " ";
+}
+
+// A measure-end line without /D; measure 0 leaves the measure column blank.
+std::string measure_end_line(int measure, unsigned total) {
+    char text[64];
+    std::snprintf(text, sizeof text, "      :------%5u -------", total);
+    return columns(measure, 0).substr(0, 4) + text + " ";
+}
+
+std::string hex(const Record& r) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%4.2X%3.2X%3.2X%3.2X", r[0], r[1], r[2], r[3]);
+    return text;
+}
+
+std::string offset(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%8.4X", value);
+    return text;
+}
+
+std::string dump_row(const std::string& cells) {
+    std::string row = "  " + cells;
+    if (row.size() < 49) row.append(49 - row.size(), ' ');
+    return row;
+}
+
+const std::string end_text = std::string(10, ' ') + ";***  Truck End  ***";
+const std::string end_line = end_text + " ";
+
+// The compact header of track 1 with the given channel text and comment "Bass".
+std::vector<std::string> compact_header(const std::string& channel) {
+    return {"",
+            "",
+            "======== TR.  1 === CH." + channel + " === ",
+            "MEMO:Bass" + std::string(22, ' '),
+            "MEAS STEP  NOTE K#  ST  GT VEL ",
+            std::string(30, '-') + " "};
+}
+
+void append(std::vector<std::string>& lines, const std::vector<std::string>& more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+}
+
+// Measures of two notes of 48 steps each, every one closed by 0xFD.
+Bytes measures_body(int count, bool close_last = true) {
+    TrackBuilder track;
+    for (int m = 1; m <= count; ++m) {
+        track.note(60, 48, 40, 100).note(62, 48, 40, 100);
+        if (m < count || close_last) track.measure_end();
+    }
+    track.end();
+    return track.body;
+}
+
+std::vector<std::string> measure_lines(int measure, bool closed = true) {
+    std::vector<std::string> lines = {event_line(measure, 1, "C 4  60  48  40 100"),
+                                      event_line(0, 2, "D 4  62  48  40 100")};
+    if (closed) lines.push_back(measure_end_line(0, 96));
+    return lines;
+}
+
+// ---------------------------------------------------------------- measure range
+
+TEST(WalkRange, FiveToEightOfTen) {
+    reset_run_state();
+    options.measure_range = true;
+    parse_measure_range("5-8");
+    std::vector<std::string> expected = compact_header("M 1");
+    for (int m = 5; m <= 8; ++m) append(expected, measure_lines(m));
+    // The first record of measure 9 ends the walk: no end line.
+    EXPECT_EQ(list_body(measures_body(10)), expected);
+}
+
+TEST(WalkRange, StartAfterTheLastMeasureGivesOnlyTheEndLine) {
+    for (const char* range : {"20-25", "4", "4-"}) {
+        SCOPED_TRACE(range);
+        reset_run_state();
+        options.measure_range = true;
+        parse_measure_range(range);
+        std::vector<std::string> expected = {end_line};
+        EXPECT_EQ(list_body(measures_body(3)), expected);
+    }
+}
+
+TEST(WalkRange, LastMeasureClosedOrNot) {
+    {
+        SCOPED_TRACE("closed by 0xFD: the boundary passes the range, no end line");
+        reset_run_state();
+        options.measure_range = true;
+        parse_measure_range("2-3");
+        std::vector<std::string> expected = compact_header("M 1");
+        append(expected, measure_lines(2));
+        append(expected, measure_lines(3));
+        EXPECT_EQ(list_body(measures_body(3, true)), expected);
+    }
+    {
+        SCOPED_TRACE("not closed: the end line is written");
+        reset_run_state();
+        options.measure_range = true;
+        parse_measure_range("2-3");
+        std::vector<std::string> expected = compact_header("M 1");
+        append(expected, measure_lines(2));
+        append(expected, measure_lines(3, false));
+        expected.push_back(end_line);
+        EXPECT_EQ(list_body(measures_body(3, false)), expected);
+    }
+}
+
+TEST(WalkRange, WithoutNumbersNothingIsSkipped) {
+    reset_run_state();
+    options.measure_range = true;
+    parse_measure_range("");
+    std::vector<std::string> expected = compact_header("M 1");
+    append(expected, measure_lines(1));
+    append(expected, measure_lines(2, false));
+    expected.push_back(end_line);
+    EXPECT_EQ(list_body(measures_body(2, false)), expected);
+}
+
+TEST(WalkRange, ChannelRecordInASkippedMeasureSetsTheHeaderChannel) {
+    struct Case {
+        std::uint8_t byte2;
+        bool smpu;
+        const char* channel;
+        std::uint16_t current_channel;
+    };
+    const Case cases[] = {
+        {0, false, "OFF", 255},
+        {17, false, "R 1", 16},
+        {17, true, "B 1", 16},
+        {2, false, "M 2", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        reset_run_state();
+        options.measure_range = true;
+        options.smpu_notation = c.smpu;
+        parse_measure_range("2");
+        TrackBuilder track;
+        track.note(60, 48, 40, 100).event(0xE6, 0, c.byte2, 0).note(62, 48, 40, 100).measure_end();
+        track.note(60, 48, 40, 100).note(62, 48, 40, 100).measure_end().end();
+        std::vector<std::string> expected = compact_header(c.channel);
+        append(expected, measure_lines(2));
+        WalkSetup setup;
+        setup.channel = 5;
+        EXPECT_EQ(list_body(track.body, setup), expected);
+        EXPECT_EQ(listing_state.current_channel, c.current_channel);
+    }
+}
+
+TEST(WalkRange, KeyRecordsAreNotAppliedWhileSkipped) {
+    TrackBuilder track;
+    track.event(0xF5, 11, 0, 0).note(61, 48, 40, 100).measure_end();
+    track.note(61, 48, 40, 100).measure_end().end();
+    {
+        SCOPED_TRACE("key record skipped");
+        reset_run_state();
+        options.measure_range = true;
+        parse_measure_range("2");
+        std::vector<std::string> expected = compact_header("M 1");
+        expected.push_back(event_line(2, 1, "C#4  61  48  40 100"));
+        expected.push_back(measure_end_line(0, 48));
+        EXPECT_EQ(list_body(track.body), expected);
+        EXPECT_EQ(listing_state.current_key, 0);
+    }
+    {
+        SCOPED_TRACE("key record in range");
+        reset_run_state();
+        options.measure_range = true;
+        parse_measure_range("1-2");
+        std::vector<std::string> expected = compact_header("M 1");
+        expected.push_back(event_line(1, 1, "Music Key Eb Major "));
+        expected.push_back(event_line(0, 0, "Db4  61  48  40 100"));
+        expected.push_back(measure_end_line(0, 48));
+        expected.push_back(event_line(2, 1, "Db4  61  48  40 100"));
+        expected.push_back(measure_end_line(0, 48));
+        EXPECT_EQ(list_body(track.body), expected);
+        EXPECT_EQ(listing_state.current_key, 11);
+    }
+}
+
+TEST(WalkRange, SkippedCommentAndExclusiveChainsAreNotListed) {
+    // Skipped records move on by one record; their continuation records are
+    // then met and skipped one by one.
+    reset_run_state();
+    options.measure_range = true;
+    parse_measure_range("2");
+    TrackBuilder track;
+    track.comment_event("Skipped words").exclusive(12, 1, 2, {0x41, 0x10, 0x42, 0xF7});
+    track.note(60, 36, 30, 100).measure_end();
+    track.note(60, 48, 40, 100).note(62, 48, 40, 100).measure_end().end();
+    std::vector<std::string> expected = compact_header("M 1");
+    append(expected, measure_lines(2));
+    EXPECT_EQ(list_body(track.body), expected);
+}
+
+TEST(WalkRange, TieMarkLooksBeyondTheRange) {
+    reset_run_state();
+    options.measure_range = true;
+    parse_measure_range("1");
+    TrackBuilder track;
+    track.note(60, 24, 60, 100).measure_end().note(60, 0, 10, 80).end();
+    std::vector<std::string> expected = compact_header("M 1");
+    expected.push_back(event_line(1, 1, "C 4  60  24  60*100"));
+    expected.push_back(measure_end_line(0, 24));
+    EXPECT_EQ(list_body(track.body), expected);
+}
+
+// ---------------------------------------------------------------- columns
+
+TEST(WalkColumns, StepColumnsAfterZeroStepRecordsAndComments) {
+    reset_run_state();
+    TrackBuilder track;
+    track.note(60, 0, 10, 100)
+        .note(62, 12, 10, 100)
+        .comment_event("Hi")
+        .note(64, 12, 10, 100)
+        .event(0xE5, 0, 5, 0)
+        .exclusive(0, 1, 2, {})
+        .note(65, 6, 6, 100)
+        .exclusive(6, 1, 2, {})
+        .note(67, 0, 10, 100)
+        .measure_end()
+        .note(69, 48, 40, 100)
+        .end();
+    std::vector<std::string> expected = {
+        event_line(1, 1, "C 4  60      10 100"),
+        event_line(0, 0, "D 4  62  12  10 100"),
+        columns(0, 2) + ";Hi" + std::string(18, ' '),
+        event_line(0, 0, "E 4  64  12  10 100"),
+        event_line(0, 3, "KeyScan       5    "),
+        columns(0, 0) + ":Tr.Excl       1   2" + dump_row("F7"),
+        event_line(0, 0, "F 4  65   6   6 100"),
+        columns(0, 4) + ":Tr.Excl   6   1   2" + dump_row("F7"),
+        event_line(0, 5, "G 4  67      10 100"),
+        measure_end_line(0, 36),
+        event_line(2, 1, "A 4  69  48  40 100"),
+        end_line,
+    };
+    EXPECT_EQ(list_body(track.body), expected);
+}
+
+TEST(WalkColumns, EndLineOffsetUnderHexColumn) {
+    struct Case {
+        const char* what;
+        std::vector<Record> records;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"after a measure boundary the end line shows its offset",
+         {{60, 48, 40, 100}, {0xFD, 0, 0, 0}, {0xFE, 0, 0, 0}},
+         {event_line(1, 1, "C 4  60  48  40 100") + hex({60, 48, 40, 100}) + offset(0x2C) + " ",
+          measure_end_line(0, 48) + hex({0xFD, 0, 0, 0}) + " ",
+          end_line + hex({0xFE, 0, 0, 0}) + offset(0x34) + " "}},
+        {"after an event line it does not",
+         {{60, 48, 40, 100}, {0xFF, 1, 2, 3}},
+         {event_line(1, 1, "C 4  60  48  40 100") + hex({60, 48, 40, 100}) + offset(0x2C) + " ",
+          end_line + hex({0xFF, 1, 2, 3}) + " "}},
+        {"an end record first", {{0xFE, 0, 0, 0}}, {end_line + hex({0xFE, 0, 0, 0}) + offset(0x2C) + " "}},
+        {"empty measures and a same-measure record",
+         {{0xFD, 0, 0, 0}, {0xFC, 0xFF, 0xFF, 0}, {0xFE, 0, 0, 0}},
+         {measure_end_line(1, 0) + hex({0xFD, 0, 0, 0}) + offset(0x2C) + " ",
+          event_line(2, 1, "========1024 =======") + hex({0xFC, 0xFF, 0xFF, 0}) + offset(0x30) + " ",
+          end_line + hex({0xFE, 0, 0, 0}) + offset(0x34) + " "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_run_state();
+        options.hex_column = true;
+        EXPECT_EQ(list_body(body_of(c.records)), c.lines);
+    }
+}
+
+TEST(WalkColumns, SameMeasureRecordStartsTheNextMeasure) {
+    reset_run_state();
+    std::vector<std::string> expected = {
+        event_line(1, 1, "C 4  60  48  40 100"),
+        event_line(0, 2, "======== 48 ======="),
+        event_line(2, 1, "C 4  60  48  40 100"),
+        end_line,
+    };
+    EXPECT_EQ(list_body(body_of({{60, 48, 40, 100}, {0xFC, 0x2F, 0xFC, 0xFF}, {60, 48, 40, 100},
+                                 {0xFE, 0, 0, 0}})),
+              expected);
+}
+
+// ---------------------------------------------------------------- bodies without an end record
+
+TEST(WalkBodyEnd, EndLineWithoutByteColumn) {
+    const Bytes notes = body_of({{60, 48, 40, 100}, {62, 48, 40, 100}});
+    Bytes partial = notes;
+    partial.push_back(0xFE);  // half a record: never read
+    partial.push_back(0x00);
+    const Bytes* bodies[] = {&notes, &partial};
+    for (const Bytes* body : bodies) {
+        for (bool hex_column : {false, true}) {
+            SCOPED_TRACE(std::string(body == &notes ? "whole records" : "partial record") +
+                         (hex_column ? ", /D" : ""));
+            reset_run_state();
+            options.hex_column = hex_column;
+            std::vector<std::string> expected = {event_line(1, 1, "C 4  60  48  40 100"),
+                                                 event_line(0, 2, "D 4  62  48  40 100")};
+            if (hex_column) {
+                expected[0] += hex({60, 48, 40, 100}) + offset(0x2C) + " ";
+                expected[1] += hex({62, 48, 40, 100}) + " ";
+            }
+            expected.push_back(end_text + " ");
+            EXPECT_EQ(list_body(*body), expected);
+        }
+    }
+}
+
+TEST(WalkBodyEnd, UpperBoundStillEndsWithoutEndLine) {
+    reset_run_state();
+    options.measure_range = true;
+    parse_measure_range("1");
+    std::vector<std::string> expected = compact_header("M 1");
+    expected.push_back(event_line(1, 1, "C 4  60  48  40 100"));
+    expected.push_back(measure_end_line(0, 48));
+    EXPECT_EQ(list_body(body_of({{60, 48, 40, 100}, {0xFD, 0, 0, 0}})), expected);
+}
+
+TEST(WalkBodyEnd, CommentChainRunsToTheBodyEnd) {
+    const Bytes body = body_of({{0xF6, 0, 'H', 'i'}, {0xF7, 0, 'a', 'b'}, {0xF7, 0, 'c', 'd'}});
+    {
+        reset_run_state();
+        std::vector<std::string> expected = {"   1    1 ;Hiabcd" + std::string(14, ' '), end_line};
+        EXPECT_EQ(list_body(body), expected);
+    }
+    {
+        SCOPED_TRACE("/D");
+        reset_run_state();
+        options.hex_column = true;
+        std::vector<std::string> expected = {
+            "   1    1 ;Hiabcd" + std::string(14, ' ') + hex({0xF6, 0, 'H', 'i'}) + offset(0x2C) + " ",
+            std::string(30, ' ') + " " + hex({0xF7, 0, 'a', 'b'}) + " ",
+            std::string(30, ' ') + " " + hex({0xF7, 0, 'c', 'd'}) + " ",
+            end_text + " ",
+        };
+        EXPECT_EQ(list_body(body), expected);
+    }
+}
+
+TEST(WalkBodyEnd, ExclusiveChainRunsToTheBodyEnd) {
+    reset_run_state();
+    std::vector<std::string> expected = {
+        "   1    1 :Tr.Excl       1   2" + dump_row("41 42 43 44 F7"), end_line};
+    EXPECT_EQ(list_body(body_of({{0x98, 0, 1, 2}, {0xF7, 0, 0x41, 0x42}, {0xF7, 0, 0x43, 0x44}})),
+              expected);
+}
+
+TEST(WalkBodyEnd, SkippedChainRunsToTheBodyEnd) {
+    reset_run_state();
+    options.measure_range = true;
+    parse_measure_range("2-3");
+    std::vector<std::string> expected = {end_line};
+    EXPECT_EQ(list_body(body_of({{0xF6, 0, 'H', 'i'}, {0xF7, 0, 'a', 'b'}, {0xF7, 0, 'c', 'd'}})),
+              expected);
+}
+
+}  // namespace
