@@ -1,0 +1,351 @@
+// The frame of every listing line: number columns, separator, line end with
+// the optional byte and offset columns, and the measure boundary lines.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/options.h"
+#include "events/event_record.h"
+#include "fixture/capture.h"
+#include "platform/output.h"
+#include "track/line_layout.h"
+#include "track/measure_table.h"
+
+namespace {
+
+using Body = std::vector<std::uint8_t>;
+
+void set_line_buffer(const std::string& text) {
+    ASSERT_LT(text.size(), line_buffer_size);
+    std::snprintf(line_buffer, line_buffer_size, "%s", text.c_str());
+}
+
+// A body of `record_count` zero records with `record` placed at `index`.
+Body body_with(std::size_t record_count, std::size_t index, const std::array<std::uint8_t, 4>& record) {
+    Body body(4 * record_count, 0);
+    std::size_t at = 4 * index;
+    for (std::uint8_t byte : record) body.at(at++) = byte;
+    return body;
+}
+
+const EventRecord* record_at(const Body& body, std::size_t index) {
+    return body_records(body.data()) + index;
+}
+
+void set_columns(bool show_measure, bool show_step, std::int16_t measure, std::int16_t step) {
+    listing_state.show_measure = show_measure;
+    listing_state.show_step = show_step;
+    listing_state.measure_number = measure;
+    listing_state.step_number = step;
+}
+
+bool same_state(const ListingState& a, const ListingState& b) {
+    return a.measure_number == b.measure_number && a.step_number == b.step_number &&
+           a.show_measure == b.show_measure && a.show_step == b.show_step &&
+           a.current_channel == b.current_channel && a.current_key == b.current_key &&
+           a.body_start == b.body_start;
+}
+
+// Points measure_table at `entries` for one test and clears it afterwards.
+struct MeasureTableScope {
+    explicit MeasureTableScope(std::vector<std::uint16_t>& entries) {
+        measure_table.entries = entries.data();
+        measure_table.count = static_cast<std::uint16_t>(entries.size());
+    }
+    ~MeasureTableScope() { measure_table = MeasureTable{}; }
+};
+
+TEST(LinePrefixTest, ColumnsAndSeparator) {
+    struct Case {
+        bool show_measure;
+        bool show_step;
+        std::int16_t measure;
+        std::int16_t step;
+        bool comment;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {true, true, 12, 1, false, "  12    1 :"},
+        {false, false, 12, 1, false, "          :"},
+        {true, false, 12, 7, false, "  12      :"},
+        {false, true, 12, 7, false, "        7 :"},
+        {true, true, 12, 1, true, "  12    1 ;"},
+        {false, false, 12, 1, true, "          ;"},
+        // Five digits fill the step column; a wider number widens the line.
+        {true, true, 3, 12345, false, "   312345 :"},
+        {true, true, 3, -32768, false, "   3-32768 :"},
+        {true, true, 12345, 1, false, "12345    1 :"},
+        {false, true, 12345, 32767, false, "    32767 :"},
+    };
+    for (const Case& c : cases) {
+        reset_run_state();
+        set_columns(c.show_measure, c.show_step, c.measure, c.step);
+        ListingState before = listing_state;
+        Captured out = capture_output([&] { write_line_prefix(c.comment); });
+        EXPECT_EQ(out.listing, c.expected) << "measure " << c.measure << ", step " << c.step;
+        EXPECT_EQ(out.errors, "");
+        EXPECT_TRUE(same_state(listing_state, before));
+    }
+}
+
+TEST(LineEndTest, ByteAndOffsetColumns) {
+    struct Case {
+        const char* name;
+        bool hex_column;
+        bool comment;
+        bool show_measure;
+        std::size_t record_index;
+        std::array<std::uint8_t, 4> record;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plain line", false, false, true, 1, {0x90, 0x30, 0x18, 0x64}, " \r\n"},
+        {"plain comment line", false, true, true, 1, {0xF6, 0x00, 0x41, 0x42}, "\r\n"},
+        {"/D, first line of a measure", true, false, true, 1, {0x90, 0x30, 0x18, 0x64},
+         "   90 30 18 64    0030 \r\n"},
+        {"/D, later line of a measure", true, false, false, 1, {0x90, 0x30, 0x18, 0x64},
+         "   90 30 18 64 \r\n"},
+        {"/D comment line, first of a measure", true, true, true, 1, {0xF6, 0x00, 0x41, 0x42},
+         "  F6 00 41 42    0030 \r\n"},
+        {"/D comment line, later in a measure", true, true, false, 1, {0xF6, 0x00, 0x41, 0x42},
+         "  F6 00 41 42 \r\n"},
+        {"/D, first record of the body", true, false, true, 0, {0x3C, 0x05, 0x00, 0x0A},
+         "   3C 05 00 0A    002C \r\n"},
+        {"/D, every byte 0xFF", true, false, true, 2, {0xFF, 0xFF, 0xFF, 0xFF},
+         "   FF FF FF FF    0034 \r\n"},
+        // 0xABCC + 44 = 0xABF8, upper-case.
+        {"/D, four-digit offset", true, false, true, 0xABCC / 4, {0xEB, 0x0C, 0x0A, 0x7F},
+         "   EB 0C 0A 7F    ABF8 \r\n"},
+        // The last record of the largest body: 65484 + 44 = 0xFFF8.
+        {"/D, largest offset", true, false, true, 65484 / 4, {0xFE, 0x00, 0x00, 0x00},
+         "   FE 00 00 00    FFF8 \r\n"},
+        // 65508 + 44 = 65552, which is 0x0010 in 16 bits.
+        {"/D, offset kept to 16 bits", true, false, true, 65508 / 4, {0xFD, 0x00, 0x00, 0x00},
+         "   FD 00 00 00    0010 \r\n"},
+    };
+    for (const Case& c : cases) {
+        reset_run_state();
+        SCOPED_TRACE(c.name);
+        options.hex_column = c.hex_column;
+        Body body = body_with(c.record_index + 2, c.record_index, c.record);
+        listing_state.body_start = body.data();
+        set_columns(c.show_measure, true, 1, 1);
+        ListingState before = listing_state;
+        Captured out = capture_output([&] { write_line_end(c.comment, record_at(body, c.record_index)); });
+        EXPECT_EQ(out.listing, c.expected);
+        EXPECT_TRUE(same_state(listing_state, before));
+    }
+}
+
+TEST(EventLineTest, PrefixTextAndLineEnd) {
+    reset_run_state();
+    Body body = body_with(3, 1, {0x3C, 0x30, 0x18, 0x64});
+    listing_state.body_start = body.data();
+    set_columns(true, true, 12, 1);
+    set_line_buffer(" C 4      48  24 100");
+    ListingState before = listing_state;
+    Captured out = capture_output([&] { write_event_line(record_at(body, 1)); });
+    EXPECT_EQ(out.listing, "  12    1 : C 4      48  24 100 \r\n");
+    EXPECT_TRUE(same_state(listing_state, before));
+
+    options.hex_column = true;
+    out = capture_output([&] { write_event_line(record_at(body, 1)); });
+    EXPECT_EQ(out.listing, "  12    1 : C 4      48  24 100   3C 30 18 64    0030 \r\n");
+}
+
+TEST(EventLineTest, PercentSignsInTheTextAreWrittenUnchanged) {
+    reset_run_state();
+    Body body = body_with(1, 0, {0xE7, 0x00, 0x64, 0x40});
+    listing_state.body_start = body.data();
+    set_columns(false, false, 1, 1);
+    set_line_buffer("100% %d %s %n %% %");
+    Captured out = capture_output([&] { write_event_line(record_at(body, 0)); });
+    EXPECT_EQ(out.listing, "          :100% %d %s %n %% % \r\n");
+}
+
+TEST(EventLineTest, OffsetOnlyOnTheFirstLineOfAMeasure) {
+    reset_run_state();
+    options.hex_column = true;
+    Body body = {0x3C, 0x30, 0x18, 0x64, 0x3E, 0x00, 0x18, 0x64, 0x40, 0x18, 0x18, 0x64};
+    listing_state.body_start = body.data();
+    Captured out = capture_output([&] {
+        set_line_buffer("one");
+        write_event_line(record_at(body, 0));
+        after_event_line(0x30);
+        set_line_buffer("two");
+        write_event_line(record_at(body, 1));
+        after_event_line(0x00);
+        set_line_buffer("three");
+        write_event_line(record_at(body, 2));
+        after_event_line(0x18);
+    });
+    // The line after a step of 0 leaves its step column blank.
+    EXPECT_EQ(out.listing,
+              "   1    1 :one   3C 30 18 64    002C \r\n"
+              "        2 :two   3E 00 18 64 \r\n"
+              "          :three   40 18 18 64 \r\n");
+    EXPECT_EQ(listing_state.step_number, 3);
+}
+
+TEST(CommentLineTest, NoSpaceBeforeTheNewlineOrTheByteColumn) {
+    reset_run_state();
+    Body body = body_with(2, 1, {0xF6, 0x00, 0x48, 0x69});
+    listing_state.body_start = body.data();
+    set_columns(true, true, 2, 1);
+    Captured out = capture_output([&] {
+        write_line_prefix(true);
+        out_text(listing_out, "Hi");
+        write_line_end(true, record_at(body, 1));
+    });
+    EXPECT_EQ(out.listing, "   2    1 ;Hi\r\n");
+
+    options.hex_column = true;
+    out = capture_output([&] {
+        write_line_prefix(true);
+        out_text(listing_out, "Hi");
+        write_line_end(true, record_at(body, 1));
+    });
+    EXPECT_EQ(out.listing, "   2    1 ;Hi  F6 00 48 69    0030 \r\n");
+}
+
+TEST(AfterEventLineTest, StepCountAndColumnFlags) {
+    struct Case {
+        bool show_measure;
+        bool show_step;
+        std::int16_t step_number;
+        std::uint16_t step;
+        bool show_step_after;
+        std::int16_t step_number_after;
+    };
+    const Case cases[] = {
+        {true, true, 1, 48, true, 2},
+        {true, true, 1, 0, false, 1},
+        {false, false, 4, 0, false, 4},
+        {false, false, 4, 1, true, 5},
+        // Only zero against non-zero counts: 256 is not zero.
+        {true, true, 7, 256, true, 8},
+        {true, false, 9, 0xFFFF, true, 10},
+    };
+    for (const Case& c : cases) {
+        reset_run_state();
+        set_columns(c.show_measure, c.show_step, 6, c.step_number);
+        listing_state.current_channel = 17;
+        listing_state.current_key = 3;
+        after_event_line(c.step);
+        EXPECT_FALSE(listing_state.show_measure) << "step " << c.step;
+        EXPECT_EQ(listing_state.show_step, c.show_step_after) << "step " << c.step;
+        EXPECT_EQ(listing_state.step_number, c.step_number_after) << "step " << c.step;
+        EXPECT_EQ(listing_state.measure_number, 6);
+        EXPECT_EQ(listing_state.current_channel, 17);
+        EXPECT_EQ(listing_state.current_key, 3);
+    }
+}
+
+TEST(AfterEventLineTest, WritesNothing) {
+    reset_run_state();
+    Captured out = capture_output([] { after_event_line(48); });
+    EXPECT_EQ(out.listing, "");
+}
+
+TEST(MeasureEndLineTest, TotalOfTheCurrentMeasure) {
+    struct Case {
+        const char* name;
+        bool show_measure;
+        bool show_step;
+        std::int16_t measure;
+        bool hex_column;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"measure column blank", false, true, 2, false, "          :------  192 ------- \r\n"},
+        {"empty measure shows its number", true, true, 3, false,
+         "   3      :------    0 ------- \r\n"},
+        {"first measure", true, false, 1, false, "   1      :------    5 ------- \r\n"},
+        {"total of five digits", false, false, 4, false, "          :------65535 ------- \r\n"},
+        {"/D on the first line of a measure", true, true, 3, true,
+         "   3      :------    0 -------   FD 00 00 00    0034 \r\n"},
+        {"/D later in a measure", false, true, 2, true,
+         "          :------  192 -------   FD 00 00 00 \r\n"},
+    };
+    std::vector<std::uint16_t> entries = {5, 192, 0, 65535, 77};
+    for (const Case& c : cases) {
+        reset_run_state();
+        SCOPED_TRACE(c.name);
+        MeasureTableScope scope(entries);
+        options.hex_column = c.hex_column;
+        Body body = body_with(4, 2, {0xFD, 0x00, 0x00, 0x00});
+        listing_state.body_start = body.data();
+        // The step number never shows on this line.
+        set_columns(c.show_measure, c.show_step, c.measure, 9);
+        ListingState before = listing_state;
+        Captured out = capture_output([&] { write_measure_end_line(record_at(body, 2)); });
+        EXPECT_EQ(out.listing, c.expected);
+        EXPECT_TRUE(same_state(listing_state, before));
+    }
+}
+
+TEST(SameMeasureLineTest, TenBitNumberPlusOne) {
+    struct Case {
+        std::uint8_t byte1;
+        std::uint8_t byte2;
+        std::uint8_t byte3;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0xFF, 0xFF, 0xFF, "========1024 ======="},
+        {0x00, 0x00, 0x00, "========  1 ======="},
+        {0x62, 0x00, 0x00, "======== 99 ======="},
+        {0x63, 0x00, 0x00, "========100 ======="},
+        {0xFF, 0x00, 0x00, "========256 ======="},
+        {0x00, 0x01, 0x00, "========257 ======="},
+        // Only the low two bits of byte 2 count; byte 3 is not shown.
+        {0x10, 0xFE, 0x55, "========529 ======="},
+        {0x05, 0xFC, 0xFF, "========  6 ======="},
+    };
+    for (const Case& c : cases) {
+        reset_run_state();
+        Body body = body_with(3, 1, {0xFC, c.byte1, c.byte2, c.byte3});
+        listing_state.body_start = body.data();
+        set_columns(true, true, 4, 1);
+        ListingState before = listing_state;
+        Captured out = capture_output([&] { write_same_measure_line(record_at(body, 1)); });
+        EXPECT_EQ(out.listing, std::string("   4    1 :") + c.text + " \r\n")
+            << "bytes " << int(c.byte1) << " " << int(c.byte2);
+        EXPECT_TRUE(same_state(listing_state, before));
+    }
+}
+
+TEST(SameMeasureLineTest, ByteColumnShowsTheWholeRecord) {
+    reset_run_state();
+    options.hex_column = true;
+    Body body = body_with(3, 2, {0xFC, 0xFF, 0xFF, 0x12});
+    listing_state.body_start = body.data();
+    set_columns(false, false, 4, 3);
+    Captured out = capture_output([&] { write_same_measure_line(record_at(body, 2)); });
+    EXPECT_EQ(out.listing, "          :========1024 =======   FC FF FF 12 \r\n");
+}
+
+TEST(RuleAndIndentTest, DashesSpacesAndNewline) {
+    struct Case {
+        std::int16_t count;
+        std::size_t written;
+    };
+    const Case cases[] = {{-32768, 0}, {-1, 0}, {0, 0}, {1, 1}, {5, 5}, {36, 36}};
+    for (const Case& c : cases) {
+        reset_run_state();
+        Captured dashes = capture_output([&] { write_dashes(c.count); });
+        EXPECT_EQ(dashes.listing, std::string(c.written, '-')) << "count " << c.count;
+        Captured spaces = capture_output([&] { write_spaces(c.count); });
+        EXPECT_EQ(spaces.listing, std::string(c.written, ' ')) << "count " << c.count;
+    }
+    reset_run_state();
+    Captured newline = capture_output([] { write_newline(); });
+    EXPECT_EQ(newline.listing, "\r\n");
+}
+
+}  // namespace
