@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Times the listing of the benchmark songs side by side in one hyperfine run
+# and prints the figures as ratios of the medians against the targets:
+#   listing of LARGEST.RCP (with and without /D) vs cat of the same bytes  <= 2.5
+#   time per record of each adversarial song vs LARGEST.RCP               <= 2
+#   peak memory of each song vs EMPTY.RCP                                  <= +2 MiB
+# Usage: bash bench/run.sh        (RUNS=n sets the minimum runs per command)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-bench
+out=$root/bench/out
+runs=${RUNS:-30}
+x=/tmp/x  # where the listings go while timed
+y=/tmp/y  # where cat copies them
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+need() {  # command package
+  command -v "$1" >/dev/null 2>&1 && return
+  echo "installing $2" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  as_root apt-get install -y "$2" >/dev/null ||
+    { as_root apt-get update >/dev/null && as_root apt-get install -y "$2" >/dev/null; }
+}
+need hyperfine hyperfine
+need /usr/bin/time time
+need python3 python3
+
+# Release build of the program and the song generator (incremental).
+log=$(mktemp)
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF -DVORN_BENCH=ON &&
+       cmake --build "$build" -j"$(nproc)"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
+rm -f "$log"
+vorn=$build/vorn
+
+mkdir -p "$out"
+"$build/bench/make_songs" "$out"
+cd "$out"
+
+# The listings that cat copies, made once.
+"$vorn" LARGEST.RCP >LARGEST.lst
+"$vorn" /D LARGEST.RCP >LARGEST_D.lst
+
+songs=(LARGEST FLOOD NESTED EMPTYMEAS EMPTY)
+commands=(
+  -n "vorn LARGEST" "$vorn LARGEST.RCP > $x"
+  -n "vorn /D LARGEST" "$vorn /D LARGEST.RCP > $x"
+  -n "cat LARGEST.lst" "cat LARGEST.lst > $y"
+  -n "cat LARGEST_D.lst" "cat LARGEST_D.lst > $y"
+)
+for song in "${songs[@]:1}"; do
+  commands+=(-n "vorn $song" "$vorn $song.RCP > $x")
+done
+
+echo "timing ${#songs[@]} songs, at least $runs runs per command ..." >&2
+hyperfine --style none --warmup 3 --min-runs "$runs" --export-json times.json "${commands[@]}"
+
+# Peak resident memory, the largest of five runs of each.
+: >memory.tsv
+measure_memory() {  # label, then the arguments of vorn
+  local label=$1 peak=0 kib
+  shift
+  for _ in 1 2 3 4 5; do
+    /usr/bin/time -f %M -o rss.txt "$vorn" "$@" >"$x"
+    kib=$(tail -n 1 rss.txt)
+    [ "$kib" -gt "$peak" ] && peak=$kib
+  done
+  printf '%s\t%s\n' "$label" "$peak" >>memory.tsv
+}
+measure_memory "vorn LARGEST" LARGEST.RCP
+measure_memory "vorn /D LARGEST" /D LARGEST.RCP
+for song in "${songs[@]:1}"; do measure_memory "vorn $song" "$song.RCP"; done
+rm -f rss.txt
+
+# Listing sizes, for the table.
+: >listing_bytes.tsv
+for song in "${songs[@]}"; do
+  "$vorn" "$song.RCP" >"$x"
+  printf 'vorn %s\t%s\n' "$song" "$(wc -c <"$x")" >>listing_bytes.tsv
+done
+{
+  printf 'vorn /D LARGEST\t%s\n' "$(wc -c <LARGEST_D.lst)"
+  printf 'cat LARGEST.lst\t%s\n' "$(wc -c <LARGEST.lst)"
+  printf 'cat LARGEST_D.lst\t%s\n' "$(wc -c <LARGEST_D.lst)"
+} >>listing_bytes.tsv
+
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+echo "machine: ${cpu:-unknown CPU}, $(nproc) CPUs, $(uname -sr); $($compiler --version | head -n 1), Release"
+
+python3 - <<'EOF' | tee summary.txt
+import csv, json
+
+results = {r["command"]: r for r in json.load(open("times.json"))["results"]}
+records = {row["song"][:-4]: int(row["records"]) for row in csv.DictReader(open("songs.tsv"), delimiter="\t")}
+memory = dict(line.rstrip("\n").split("\t") for line in open("memory.tsv"))
+sizes = dict(line.rstrip("\n").split("\t") for line in open("listing_bytes.tsv"))
+missed = []
+
+def check(name, value, limit):
+    ok = value <= limit
+    if not ok:
+        missed.append(name)
+    return "ok" if ok else "MISSED"
+
+print(f"{'command':<18}{'median ms':>10}{'mean ms':>9}{'sd ms':>8}{'min ms':>8}{'output MB':>11}{'peak KiB':>10}")
+for name, r in results.items():
+    peak = memory.get(name, "")
+    print(f"{name:<18}{r['median']*1e3:>10.1f}{r['mean']*1e3:>9.1f}{r['stddev']*1e3:>8.1f}{r['min']*1e3:>8.1f}"
+          f"{int(sizes[name])/1e6:>11.2f}{peak:>10}")
+
+# Medians: other work on the machine makes the means drift more than they.
+def median(name):
+    return results[name]["median"]
+
+print()
+print(f"{'ratio of medians':<44}{'value':>7}{'target':>9}")
+for listing, copy in (("vorn LARGEST", "cat LARGEST.lst"), ("vorn /D LARGEST", "cat LARGEST_D.lst")):
+    ratio = median(listing) / median(copy)
+    print(f"{listing + ' / ' + copy:<44}{ratio:>7.2f}{'<= 2.5':>9}  {check(listing, ratio, 2.5)}")
+base = median("vorn LARGEST") / records["LARGEST"]
+for song in ("FLOOD", "NESTED", "EMPTYMEAS"):
+    ratio = median("vorn " + song) / records[song] / base
+    label = f"per record: {song} / LARGEST"
+    print(f"{label:<44}{ratio:>7.2f}{'<= 2':>9}  {check(label, ratio, 2)}")
+print(f"  (LARGEST: {records['LARGEST']} records, {base*1e9:.0f} ns a record)")
+empty = int(memory["vorn EMPTY"])
+for name, kib in memory.items():
+    if name == "vorn EMPTY":
+        continue
+    extra = int(kib) - empty
+    label = f"peak memory: {name[5:]} - EMPTY (KiB)"
+    print(f"{label:<44}{extra:>7}{'<= 2048':>9}  {check(label, extra, 2048)}")
+print()
+print("all targets met" if not missed else "targets missed: " + "; ".join(missed))
+EOF
