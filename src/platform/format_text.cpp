@@ -4,27 +4,26 @@
 
 namespace {
 
-struct Sink {
-    char* at;
-    char* limit;  // last usable byte; reserved for the terminator
-};
-
-void put(Sink& sink, char c) {
-    if (sink.at < sink.limit) *sink.at++ = c;
+// Digits are produced backwards into the end of a small scratch area, with
+// constant bases so that no digit costs a hardware divide.
+char* decimal_digits(char* end, unsigned long value) {
+    do {
+        *--end = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return end;
 }
 
-void put_repeat(Sink& sink, char c, int count) {
-    while (count-- > 0) put(sink, c);
+char* hex_digits(char* end, unsigned long value, bool upper) {
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    do {
+        *--end = digits[value & 0x0F];
+        value >>= 4;
+    } while (value != 0);
+    return end;
 }
 
-void put_bytes(Sink& sink, const char* text, std::size_t length) {
-    std::size_t room = static_cast<std::size_t>(sink.limit - sink.at);
-    if (length > room) length = room;
-    std::memcpy(sink.at, text, length);
-    sink.at += length;
-}
-
-struct Spec {
+struct Field {
     bool left = false;
     bool plus = false;
     bool zero = false;
@@ -32,43 +31,54 @@ struct Spec {
     int precision = -1;
 };
 
-// Pads `body` (a sign or prefix already included) to the field width.
-void put_field(Sink& sink, const Spec& spec, const char* body, std::size_t length,
-               std::size_t sign_length) {
-    int pad = spec.width - static_cast<int>(length);
-    if (spec.left) {
-        put_bytes(sink, body, length);
-        put_repeat(sink, ' ', pad);
-    } else if (spec.zero && spec.precision < 0) {
-        put_bytes(sink, body, sign_length);
-        put_repeat(sink, '0', pad);
-        put_bytes(sink, body + sign_length, length - sign_length);
-    } else {
-        put_repeat(sink, ' ', pad);
-        put_bytes(sink, body, length);
+// Writes sign, zero fill, body and padding into [at, limit); returns the new end.
+char* put_field(char* at, char* limit, const Field& field, char sign, int zeros, const char* body,
+                std::size_t length) {
+    std::size_t sign_length = sign != 0 ? 1 : 0;
+    std::size_t used = sign_length + static_cast<std::size_t>(zeros) + length;
+    std::size_t width = field.width > 0 ? static_cast<std::size_t>(field.width) : 0;
+    std::size_t pad = width > used ? width - used : 0;
+    if (field.zero && !field.left && field.precision < 0) {
+        zeros += static_cast<int>(pad);
+        pad = 0;
     }
+    std::size_t total = sign_length + static_cast<std::size_t>(zeros) + length + pad;
+    if (static_cast<std::size_t>(limit - at) >= total) {
+        if (!field.left) {
+            std::memset(at, ' ', pad);
+            at += pad;
+        }
+        if (sign != 0) *at++ = sign;
+        std::memset(at, '0', static_cast<std::size_t>(zeros));
+        at += zeros;
+        std::memcpy(at, body, length);
+        at += length;
+        if (field.left) {
+            std::memset(at, ' ', pad);
+            at += pad;
+        }
+        return at;
+    }
+    // Not enough room: the same bytes one at a time, as far as they fit.
+    auto put = [&](char c) {
+        if (at < limit) *at++ = c;
+    };
+    if (!field.left)
+        for (std::size_t i = 0; i < pad; ++i) put(' ');
+    if (sign != 0) put(sign);
+    for (int i = 0; i < zeros; ++i) put('0');
+    for (std::size_t i = 0; i < length; ++i) put(body[i]);
+    if (field.left)
+        for (std::size_t i = 0; i < pad; ++i) put(' ');
+    return at;
 }
 
-void put_number(Sink& sink, const Spec& spec, unsigned long long magnitude, bool negative,
-                unsigned base, bool upper) {
-    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    char reversed[32];
-    int count = 0;
-    while (magnitude != 0) {
-        reversed[count++] = digits[magnitude % base];
-        magnitude /= base;
-    }
-    int minimum = spec.precision < 0 ? 1 : spec.precision;
-    if (minimum > 24) minimum = 24;
-    while (count < minimum) reversed[count++] = '0';
-
-    char body[40];
-    std::size_t length = 0;
-    if (negative) body[length++] = '-';
-    else if (spec.plus) body[length++] = '+';
-    std::size_t sign_length = length;
-    while (count > 0) body[length++] = reversed[--count];
-    put_field(sink, spec, body, length, sign_length);
+char* put_number(char* at, char* limit, const Field& field, char sign, const char* digits,
+                 std::size_t length) {
+    int zeros = field.precision > static_cast<int>(length) ? field.precision - static_cast<int>(length) : 0;
+    if (zeros > 64) zeros = 64;
+    if (field.precision == 0 && length == 1 && digits[0] == '0') length = 0;
+    return put_field(at, limit, field, sign, zeros, digits, length);
 }
 
 }  // namespace
@@ -76,76 +86,93 @@ void put_number(Sink& sink, const Spec& spec, unsigned long long magnitude, bool
 std::size_t format_text_v(char* destination, std::size_t capacity, const char* format,
                           std::va_list arguments) {
     if (capacity == 0) return 0;
-    Sink sink{destination, destination + capacity - 1};
-    for (const char* p = format; *p != '\0'; ++p) {
-        if (*p != '%') {
-            put(sink, *p);
-            continue;
+    char* at = destination;
+    char* limit = destination + capacity - 1;  // room is kept for the terminator
+    const char* p = format;
+    for (;;) {
+        const char* literal = p;
+        while (*p != '\0' && *p != '%') ++p;
+        if (p != literal) {
+            std::size_t length = static_cast<std::size_t>(p - literal);
+            std::size_t room = static_cast<std::size_t>(limit - at);
+            if (length > room) length = room;
+            std::memcpy(at, literal, length);
+            at += length;
         }
-        ++p;
-        Spec spec;
+        if (*p == '\0') break;
+        ++p;  // the '%'
+
+        Field field;
         for (;; ++p) {
-            if (*p == '-') spec.left = true;
-            else if (*p == '+') spec.plus = true;
-            else if (*p == '0') spec.zero = true;
+            if (*p == '-') field.left = true;
+            else if (*p == '+') field.plus = true;
+            else if (*p == '0') field.zero = true;
             else break;
         }
-        while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9') field.width = field.width * 10 + (*p++ - '0');
         if (*p == '.') {
             ++p;
-            spec.precision = 0;
-            while (*p >= '0' && *p <= '9') spec.precision = spec.precision * 10 + (*p++ - '0');
+            field.precision = 0;
+            while (*p >= '0' && *p <= '9') field.precision = field.precision * 10 + (*p++ - '0');
         }
         bool is_long = false;
         if (*p == 'l') {
             is_long = true;
             ++p;
         }
+        char scratch[24];
+        char* scratch_end = scratch + sizeof scratch;
         switch (*p) {
             case 'i':
             case 'd': {
-                long long value = is_long ? va_arg(arguments, long) : va_arg(arguments, int);
-                bool negative = value < 0;
-                unsigned long long magnitude = negative
-                    ? 0ULL - static_cast<unsigned long long>(value)
-                    : static_cast<unsigned long long>(value);
-                put_number(sink, spec, magnitude, negative, 10, false);
+                long value = is_long ? va_arg(arguments, long) : va_arg(arguments, int);
+                unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
+                                                    : static_cast<unsigned long>(value);
+                char sign = value < 0 ? '-' : (field.plus ? '+' : 0);
+                char* digits = decimal_digits(scratch_end, magnitude);
+                at = put_number(at, limit, field, sign, digits,
+                                static_cast<std::size_t>(scratch_end - digits));
                 break;
             }
             case 'u':
             case 'X':
             case 'x': {
-                unsigned long long value = is_long ? va_arg(arguments, unsigned long)
-                                                   : va_arg(arguments, unsigned);
-                unsigned base = *p == 'u' ? 10 : 16;
-                put_number(sink, spec, value, false, base, *p == 'X');
+                unsigned long value = is_long ? va_arg(arguments, unsigned long)
+                                              : va_arg(arguments, unsigned);
+                char* digits = *p == 'u' ? decimal_digits(scratch_end, value)
+                                         : hex_digits(scratch_end, value, *p == 'X');
+                at = put_number(at, limit, field, 0, digits,
+                                static_cast<std::size_t>(scratch_end - digits));
                 break;
             }
             case 'c': {
                 char c = static_cast<char>(va_arg(arguments, int));
-                put_field(sink, spec, &c, 1, 0);
+                field.zero = false;
+                at = put_field(at, limit, field, 0, 0, &c, 1);
                 break;
             }
             case 's': {
                 const char* text = va_arg(arguments, const char*);
                 std::size_t length = std::strlen(text);
-                if (spec.precision >= 0 && length > static_cast<std::size_t>(spec.precision))
-                    length = static_cast<std::size_t>(spec.precision);
-                spec.zero = false;
-                put_field(sink, spec, text, length, 0);
+                if (field.precision >= 0 && length > static_cast<std::size_t>(field.precision))
+                    length = static_cast<std::size_t>(field.precision);
+                field.zero = false;
+                field.precision = -1;
+                at = put_field(at, limit, field, 0, 0, text, length);
                 break;
             }
             case '%':
-                put(sink, '%');
+                if (at < limit) *at++ = '%';
                 break;
             default:
                 // An unknown conversion ends the text: the format strings are the program's own.
-                *sink.at = '\0';
-                return static_cast<std::size_t>(sink.at - destination);
+                *at = '\0';
+                return static_cast<std::size_t>(at - destination);
         }
+        ++p;
     }
-    *sink.at = '\0';
-    return static_cast<std::size_t>(sink.at - destination);
+    *at = '\0';
+    return static_cast<std::size_t>(at - destination);
 }
 
 std::size_t format_text(char* destination, std::size_t capacity, const char* format, ...) {
