@@ -1,10 +1,27 @@
+#include <cstring>
+
 #include "driver/options.h"
 #include "events/decoders.h"
+#include "platform/format_text.h"
 #include "platform/output.h"
 #include "rcp/note_names.h"
 #include "track/line_layout.h"
 
 namespace {
+
+// "%-8s%s%4i%4i" into line_buffer: a name, the step text and two values.
+void format_two_value_line(const char* name, const StepText& step, unsigned first,
+                           unsigned second) {
+    char* at = line_buffer;
+    std::size_t length = std::strlen(name);
+    std::memcpy(at, name, length);
+    at += length;
+    for (; length < 8; ++length) *at++ = ' ';
+    std::memcpy(at, step.text, 3);
+    at = put_decimal(at + 3, static_cast<int>(first), 4);
+    at = put_decimal(at, static_cast<int>(second), 4);
+    *at = '\0';
+}
 
 // Key, repeat end and repeat start carry no step time in byte 1.
 void after_timeless_line() {
@@ -32,7 +49,14 @@ void write_channel_line(const EventRecord* record, const StepText& step) {
 
 void write_pitch_bend_line(const EventRecord* record, const StepText& step) {
     int value = (static_cast<int>(record->byte3) - 64) * 128 + record->byte2;
-    format_line("PITCH   %s%4c%4i", step.text, value < 0 ? '-' : ' ', value < 0 ? -value : value);
+    // "PITCH   %s%4c%4i": the sign stands right-aligned in four columns.
+    char* at = line_buffer;
+    std::memcpy(at, "PITCH   ", 8);
+    std::memcpy(at + 8, step.text, 3);
+    std::memcpy(at + 11, "   ", 3);
+    at[14] = value < 0 ? '-' : ' ';
+    at = put_decimal(at + 15, value < 0 ? -value : value, 4);
+    *at = '\0';
     write_event_line(record);
     after_event_line(record->step);
 }
@@ -84,8 +108,7 @@ void write_controller_line(const EventRecord* record) {
     StepText step = step_text(record->step);
     const char* name = controller_name(record->byte2);
     if (*name == '\0') name = "CONTROL";
-    format_line("%-8s%s%4i%4i", name, step.text, static_cast<int>(record->byte2),
-                static_cast<int>(record->byte3));
+    format_two_value_line(name, step, record->byte2, record->byte3);
     write_event_line(record);
     after_event_line(record->step);
 }
@@ -96,8 +119,7 @@ void write_named_event_line(const EventRecord* record) {
     if (record->code == code_after_c || record->code == code_program)
         format_line("%-8s%s%4i    ", name, step.text, static_cast<int>(record->byte2));
     else if (*name != '\0')
-        format_line("%-8s%s%4i%4i", name, step.text, static_cast<int>(record->byte2),
-                    static_cast<int>(record->byte3));
+        format_two_value_line(name, step, record->byte2, record->byte3);
     else
         format_line("?? %3.2XH %s%4i%4i", static_cast<unsigned>(record->code), step.text,
                     static_cast<int>(record->byte2), static_cast<int>(record->byte3));

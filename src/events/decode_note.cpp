@@ -1,5 +1,8 @@
+#include <cstring>
+
 #include "events/decoders.h"
 #include "events/tie_index.h"
+#include "platform/format_text.h"
 #include "rcp/note_names.h"
 #include "track/line_layout.h"
 
@@ -23,9 +26,17 @@ void decode_note(const EventRecord* record, const EventRecord* end) {
     StepText step = step_text(record->step);
     const char* name = record->byte2 != 0 && record->byte3 != 0
                            ? note_name(record->code, listing_state.current_key)
-                           : "";
-    format_line("%-4s%3i %s%4i%c%3i", name, static_cast<int>(record->code), step.text,
-                static_cast<int>(record->byte2), tied ? '*' : ' ', static_cast<int>(record->byte3));
+                           : "    ";
+    // The note line "%-4s%3i %s%4i%c%3i": name, number, step, gate, tie mark, velocity.
+    char* at = line_buffer;
+    std::memcpy(at, name, 4);
+    at = put_decimal(at + 4, record->code, 3);
+    *at++ = ' ';
+    std::memcpy(at, step.text, 3);
+    at = put_decimal(at + 3, record->byte2, 4);
+    *at++ = tied ? '*' : ' ';
+    at = put_decimal(at, record->byte3, 3);
+    *at = '\0';
     write_event_line(record);
     after_event_line(record->step);
 }

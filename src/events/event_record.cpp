@@ -57,11 +57,24 @@ const char* controller_name(unsigned number) {
     return name_tables.controllers[number];
 }
 
-StepText step_text(std::uint8_t step) {
-    StepText result;
-    if (step == 0)
-        format_text(result.text, sizeof result.text, "   ");
-    else
-        format_text(result.text, sizeof result.text, "%3i", static_cast<int>(step));
-    return result;
+namespace {
+
+struct StepTexts {
+    StepText texts[256];
+};
+
+// Every step's text, made once: the step as "%3i", or three spaces for 0.
+const StepTexts& step_texts() {
+    static const StepTexts table = [] {
+        StepTexts made{};
+        format_text(made.texts[0].text, sizeof made.texts[0].text, "   ");
+        for (int step = 1; step < 256; ++step)
+            format_text(made.texts[step].text, sizeof made.texts[step].text, "%3i", step);
+        return made;
+    }();
+    return table;
 }
+
+}  // namespace
+
+StepText step_text(std::uint8_t step) { return step_texts().texts[step]; }

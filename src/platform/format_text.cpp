@@ -4,25 +4,6 @@
 
 namespace {
 
-// Digits are produced backwards into the end of a small scratch area, with
-// constant bases so that no digit costs a hardware divide.
-char* decimal_digits(char* end, unsigned long value) {
-    do {
-        *--end = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    return end;
-}
-
-char* hex_digits(char* end, unsigned long value, bool upper) {
-    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    do {
-        *--end = digits[value & 0x0F];
-        value >>= 4;
-    } while (value != 0);
-    return end;
-}
-
 struct Field {
     bool left = false;
     bool plus = false;
@@ -31,26 +12,15 @@ struct Field {
     int precision = -1;
 };
 
-// Writes sign, zero fill, body and padding into [at, limit); returns the new end.
-char* put_field(char* at, char* limit, const Field& field, char sign, int zeros, const char* body,
-                std::size_t length) {
-    std::size_t sign_length = sign != 0 ? 1 : 0;
-    std::size_t used = sign_length + static_cast<std::size_t>(zeros) + length;
+// Writes `body` padded with spaces to the field width; as much as fits.
+char* put_padded(char* at, char* limit, const char* body, std::size_t length, const Field& field) {
     std::size_t width = field.width > 0 ? static_cast<std::size_t>(field.width) : 0;
-    std::size_t pad = width > used ? width - used : 0;
-    if (field.zero && !field.left && field.precision < 0) {
-        zeros += static_cast<int>(pad);
-        pad = 0;
-    }
-    std::size_t total = sign_length + static_cast<std::size_t>(zeros) + length + pad;
-    if (static_cast<std::size_t>(limit - at) >= total) {
+    std::size_t pad = width > length ? width - length : 0;
+    if (static_cast<std::size_t>(limit - at) >= pad + length) {
         if (!field.left) {
             std::memset(at, ' ', pad);
             at += pad;
         }
-        if (sign != 0) *at++ = sign;
-        std::memset(at, '0', static_cast<std::size_t>(zeros));
-        at += zeros;
         std::memcpy(at, body, length);
         at += length;
         if (field.left) {
@@ -59,26 +29,41 @@ char* put_field(char* at, char* limit, const Field& field, char sign, int zeros,
         }
         return at;
     }
-    // Not enough room: the same bytes one at a time, as far as they fit.
     auto put = [&](char c) {
         if (at < limit) *at++ = c;
     };
     if (!field.left)
         for (std::size_t i = 0; i < pad; ++i) put(' ');
-    if (sign != 0) put(sign);
-    for (int i = 0; i < zeros; ++i) put('0');
     for (std::size_t i = 0; i < length; ++i) put(body[i]);
     if (field.left)
         for (std::size_t i = 0; i < pad; ++i) put(' ');
     return at;
 }
 
-char* put_number(char* at, char* limit, const Field& field, char sign, const char* digits,
-                 std::size_t length) {
-    int zeros = field.precision > static_cast<int>(length) ? field.precision - static_cast<int>(length) : 0;
-    if (zeros > 64) zeros = 64;
-    if (field.precision == 0 && length == 1 && digits[0] == '0') length = 0;
-    return put_field(at, limit, field, sign, zeros, digits, length);
+// A number's digits, zero fill and sign, built backwards so that they end at
+// `end`; digits come from constant bases, so none costs a hardware divide.
+char* number_text(char* end, unsigned long magnitude, unsigned base, bool upper, char sign,
+                  const Field& field) {
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char* first = end;
+    if (base == 10) {
+        while (magnitude != 0) {
+            *--first = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        }
+    } else {
+        while (magnitude != 0) {
+            *--first = digits[magnitude & 0x0F];
+            magnitude >>= 4;
+        }
+    }
+    int minimum = field.precision >= 0 ? field.precision : 1;
+    if (field.zero && !field.left && field.precision < 0)
+        minimum = field.width - (sign != 0 ? 1 : 0);
+    if (minimum > 64) minimum = 64;
+    while (end - first < minimum) *--first = '0';
+    if (sign != 0) *--first = sign;
+    return first;
 }
 
 }  // namespace
@@ -120,7 +105,7 @@ std::size_t format_text_v(char* destination, std::size_t capacity, const char* f
             is_long = true;
             ++p;
         }
-        char scratch[24];
+        char scratch[96];
         char* scratch_end = scratch + sizeof scratch;
         switch (*p) {
             case 'i':
@@ -129,9 +114,8 @@ std::size_t format_text_v(char* destination, std::size_t capacity, const char* f
                 unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
                                                     : static_cast<unsigned long>(value);
                 char sign = value < 0 ? '-' : (field.plus ? '+' : 0);
-                char* digits = decimal_digits(scratch_end, magnitude);
-                at = put_number(at, limit, field, sign, digits,
-                                static_cast<std::size_t>(scratch_end - digits));
+                char* text = number_text(scratch_end, magnitude, 10, false, sign, field);
+                at = put_padded(at, limit, text, static_cast<std::size_t>(scratch_end - text), field);
                 break;
             }
             case 'u':
@@ -139,16 +123,13 @@ std::size_t format_text_v(char* destination, std::size_t capacity, const char* f
             case 'x': {
                 unsigned long value = is_long ? va_arg(arguments, unsigned long)
                                               : va_arg(arguments, unsigned);
-                char* digits = *p == 'u' ? decimal_digits(scratch_end, value)
-                                         : hex_digits(scratch_end, value, *p == 'X');
-                at = put_number(at, limit, field, 0, digits,
-                                static_cast<std::size_t>(scratch_end - digits));
+                char* text = number_text(scratch_end, value, *p == 'u' ? 10 : 16, *p == 'X', 0, field);
+                at = put_padded(at, limit, text, static_cast<std::size_t>(scratch_end - text), field);
                 break;
             }
             case 'c': {
                 char c = static_cast<char>(va_arg(arguments, int));
-                field.zero = false;
-                at = put_field(at, limit, field, 0, 0, &c, 1);
+                at = put_padded(at, limit, &c, 1, field);
                 break;
             }
             case 's': {
@@ -156,9 +137,7 @@ std::size_t format_text_v(char* destination, std::size_t capacity, const char* f
                 std::size_t length = std::strlen(text);
                 if (field.precision >= 0 && length > static_cast<std::size_t>(field.precision))
                     length = static_cast<std::size_t>(field.precision);
-                field.zero = false;
-                field.precision = -1;
-                at = put_field(at, limit, field, 0, 0, text, length);
+                at = put_padded(at, limit, text, length, field);
                 break;
             }
             case '%':
@@ -182,3 +161,66 @@ std::size_t format_text(char* destination, std::size_t capacity, const char* for
     va_end(arguments);
     return length;
 }
+
+namespace {
+
+// The digits of 0-999, the values that nearly every number of a listing has.
+struct SmallNumbers {
+    char digits[1000][3];
+    unsigned char length[1000];
+};
+
+constexpr SmallNumbers make_small_numbers() {
+    SmallNumbers numbers{};
+    for (int value = 0; value < 1000; ++value) {
+        int length = value < 10 ? 1 : value < 100 ? 2 : 3;
+        numbers.length[value] = static_cast<unsigned char>(length);
+        for (int i = length - 1, rest = value; i >= 0; --i, rest /= 10)
+            numbers.digits[value][i] = static_cast<char>('0' + rest % 10);
+    }
+    return numbers;
+}
+
+constexpr SmallNumbers small_numbers = make_small_numbers();
+
+}  // namespace
+
+char* put_decimal(char* at, int value, int width) {
+    if (value >= 0 && value < 1000 && width <= 8) {
+        // Spaces and digits are stored whole; what lands past the field is overwritten later.
+        int length = small_numbers.length[value];
+        int field = width > length ? width : length;
+        std::memcpy(at, "        ", 8);
+        std::memcpy(at + field - length, small_numbers.digits[value], 3);
+        return at + field;
+    }
+    char digits[12];
+    char* end = digits + sizeof digits;
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    char* first = end;
+    do {
+        *--first = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--first = '-';
+    int length = static_cast<int>(end - first);
+    for (int i = length; i < width; ++i) *at++ = ' ';
+    for (char* p = first; p != end; ++p) *at++ = *p;
+    return at;
+}
+
+namespace {
+
+constexpr char upper_hex[] = "0123456789ABCDEF";
+
+char* put_hex(char* at, unsigned value, int digits, int width) {
+    for (int i = digits; i < width; ++i) *at++ = ' ';
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *at++ = upper_hex[(value >> shift) & 0x0F];
+    return at;
+}
+
+}  // namespace
+
+char* put_hex_byte(char* at, unsigned byte, int width) { return put_hex(at, byte & 0xFF, 2, width); }
+
+char* put_hex_word(char* at, unsigned word, int width) { return put_hex(at, word & 0xFFFF, 4, width); }

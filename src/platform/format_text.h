@@ -12,3 +12,11 @@ std::size_t format_text(char* destination, std::size_t capacity, const char* for
     __attribute__((format(printf, 3, 4)));
 std::size_t format_text_v(char* destination, std::size_t capacity, const char* format,
                           std::va_list arguments);
+
+// Writers for the fixed-width number fields of the most frequent listing
+// lines, each giving the same bytes as the conversion named beside it. The
+// caller provides room for 12 bytes or the width + 3, whichever is more: the
+// writers may store a few bytes past the field's end.
+char* put_decimal(char* at, int value, int width);         // "%<width>i"
+char* put_hex_byte(char* at, unsigned byte, int width);    // "%<width>.2X", byte <= 0xFF
+char* put_hex_word(char* at, unsigned word, int width);    // "%<width>.4X", word <= 0xFFFF

@@ -39,6 +39,25 @@ void out_open(OutStream& out, std::FILE* sink) {
 
 void out_write(OutStream& out, const char* text, std::size_t length) {
     if (out.failed) return;
+    // Short texts, the usual case, go straight into the buffer.
+    if (length <= 512) {
+        if (sizeof out.buffer - out.used < 2 * length) drain(out);
+        char* at = out.buffer + out.used;
+        for (;;) {
+            const char* lf = static_cast<const char*>(std::memchr(text, '\n', length));
+            if (lf == nullptr) break;
+            std::size_t before = static_cast<std::size_t>(lf - text);
+            std::memcpy(at, text, before);
+            at += before;
+            *at++ = '\r';
+            *at++ = '\n';
+            text += before + 1;
+            length -= before + 1;
+        }
+        std::memcpy(at, text, length);
+        out.used = static_cast<std::size_t>(at + length - out.buffer);
+        return;
+    }
     while (length != 0) {
         const char* lf = static_cast<const char*>(std::memchr(text, '\n', length));
         if (lf == nullptr) {
@@ -66,12 +85,27 @@ void out_repeat(OutStream& out, char c, int count) {
 }
 
 void out_format(OutStream& out, const char* format, ...) {
-    char text[512];
+    if (out.failed) return;
+    // Formatted in place: room for the longest text and for every LF of it doubled.
+    constexpr std::size_t longest = 512;
+    if (sizeof out.buffer - out.used < 2 * longest) drain(out);
+    char* start = out.buffer + out.used;
     std::va_list arguments;
     va_start(arguments, format);
-    std::size_t length = format_text_v(text, sizeof text, format, arguments);
+    std::size_t length = format_text_v(start, longest, format, arguments);
     va_end(arguments);
-    out_write(out, text, length);
+    std::size_t line_feeds = 0;
+    for (std::size_t i = 0; i < length; ++i) line_feeds += start[i] == '\n';
+    if (line_feeds != 0) {
+        char* from = start + length;
+        char* to = from + line_feeds;
+        while (from != start) {
+            char c = *--from;
+            *--to = c;
+            if (c == '\n') *--to = '\r';
+        }
+    }
+    out.used += length + line_feeds;
 }
 
 bool out_flush(OutStream& out) {

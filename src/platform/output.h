@@ -9,7 +9,7 @@ struct OutStream {
     std::FILE* sink;
     bool failed;
     std::size_t used;
-    char buffer[1 << 16];
+    char buffer[1 << 18];
 };
 
 extern OutStream listing_out;  // standard output: the listing

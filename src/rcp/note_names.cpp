@@ -26,21 +26,33 @@ constexpr const char* spelling_rows[16] = {
     "C DbD EbFbF GbG AbA BbCb",  // 15
 };
 
-char note_text[6];
+struct NoteNames {
+    char texts[16][256][6];
+};
+
+// Every name of every note in every spelling row, made once.
+const NoteNames& note_names() {
+    static const NoteNames table = [] {
+        NoteNames made{};
+        for (unsigned row = 0; row < 16; ++row) {
+            for (unsigned note = 0; note < 256; ++note) {
+                unsigned pitch = note % 12;
+                int octave = static_cast<int>(note / 12) - 1;
+                const char* name = spelling_rows[row] + 2 * pitch;
+                if (pitch == 0 && name[0] == 'B') octave -= 1;   // B# belongs to the octave below
+                if (pitch == 11 && name[0] == 'C') octave += 1;  // Cb belongs to the octave above
+                format_text(made.texts[row][note], sizeof made.texts[row][note], "%c%c%-2i",
+                            name[0], name[1], octave);
+            }
+        }
+        return made;
+    }();
+    return table;
+}
 
 }  // namespace
 
-const char* note_name(unsigned note, unsigned key) {
-    note &= 0xFF;
-    unsigned row = key % 16;
-    unsigned pitch = note % 12;
-    int octave = static_cast<int>(note / 12) - 1;
-    const char* name = spelling_rows[row] + 2 * pitch;
-    if (pitch == 0 && name[0] == 'B') octave -= 1;   // B# belongs to the octave below
-    if (pitch == 11 && name[0] == 'C') octave += 1;  // Cb belongs to the octave above
-    format_text(note_text, sizeof note_text, "%c%c%-2i", name[0], name[1], octave);
-    return note_text;
-}
+const char* note_name(unsigned note, unsigned key) { return note_names().texts[key % 16][note & 0xFF]; }
 
 const char* key_name(unsigned key) {
     if (key >= 32) return "??";

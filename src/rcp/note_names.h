@@ -3,8 +3,8 @@
 // Note spelling by key, and key names. Key numbers 0-15 are major keys,
 // 16-31 minor; spelling uses the key's value mod 16.
 
-// Four characters: name and octave, as "%c%c%-2i". The text lives in one
-// shared buffer, valid until the next call.
+// Four characters: name and octave, as "%c%c%-2i". The text lives in a
+// constant table and stays valid.
 const char* note_name(unsigned note, unsigned key);
 // Two characters (not zero-terminated); "??" for key numbers 32 and above.
 const char* key_name(unsigned key);

@@ -20,45 +20,72 @@ void format_line(const char* format, ...) {
 
 namespace {
 
-void write_measure_column() {
-    if (listing_state.show_measure)
-        out_format(listing_out, "%4i", listing_state.measure_number);
-    else
-        out_write(listing_out, "    ", 4);
+// The longest line a record gets: prefix, the text of line_buffer, line end.
+constexpr std::size_t prefix_room = 16;
+constexpr std::size_t line_end_room = 32;
+
+// The measure column, the step column and the separator: "%4i", "%5i " and
+// ":" or ";", the columns blank while their flags are clear.
+std::size_t format_line_prefix(char* line, bool comment) {
+    char* at = line;
+    if (listing_state.show_measure) {
+        at = put_decimal(at, listing_state.measure_number, 4);
+    } else {
+        std::memcpy(at, "    ", 4);
+        at += 4;
+    }
+    if (listing_state.show_step) {
+        at = put_decimal(at, listing_state.step_number, 5);
+        *at++ = ' ';
+    } else {
+        std::memcpy(at, "      ", 6);
+        at += 6;
+    }
+    *at++ = comment ? ';' : ':';
+    return static_cast<std::size_t>(at - line);
+}
+
+// Without /D a space (none on a comment line) and the newline; with /D the
+// record's bytes as "%4.2X%3.2X%3.2X%3.2X", while show_measure is set its
+// offset in the track block as "%8.4X", then a space and the newline.
+std::size_t format_line_end(char* line, bool comment, const EventRecord* record) {
+    char* at = line;
+    if (!comment) *at++ = ' ';
+    if (options.hex_column) {
+        at = put_hex_byte(at, record->code, 4);
+        at = put_hex_byte(at, record->step, 3);
+        at = put_hex_byte(at, record->byte2, 3);
+        at = put_hex_byte(at, record->byte3, 3);
+        if (listing_state.show_measure) {
+            auto position = reinterpret_cast<const std::uint8_t*>(record);
+            at = put_hex_word(at, static_cast<unsigned>(position - listing_state.body_start + 44), 8);
+        }
+        *at++ = ' ';
+    }
+    *at++ = '\n';
+    return static_cast<std::size_t>(at - line);
 }
 
 }  // namespace
 
 void write_line_prefix(bool comment) {
-    write_measure_column();
-    if (listing_state.show_step)
-        out_format(listing_out, "%5i ", listing_state.step_number);
-    else
-        out_write(listing_out, "      ", 6);
-    out_write(listing_out, comment ? ";" : ":", 1);
+    char line[prefix_room];
+    out_write(listing_out, line, format_line_prefix(line, comment));
 }
 
 void write_line_end(bool comment, const EventRecord* record) {
-    if (!options.hex_column) {
-        out_text(listing_out, comment ? "\n" : " \n");
-        return;
-    }
-    if (!comment) out_write(listing_out, " ", 1);
-    out_format(listing_out, "%4.2X%3.2X%3.2X%3.2X", static_cast<unsigned>(record->code),
-               static_cast<unsigned>(record->step), static_cast<unsigned>(record->byte2),
-               static_cast<unsigned>(record->byte3));
-    if (listing_state.show_measure) {
-        auto position = reinterpret_cast<const std::uint8_t*>(record);
-        auto offset = static_cast<std::uint16_t>(position - listing_state.body_start + 44);
-        out_format(listing_out, "%8.4X", static_cast<unsigned>(offset));
-    }
-    out_write(listing_out, " \n", 2);
+    char line[line_end_room];
+    out_write(listing_out, line, format_line_end(line, comment, record));
 }
 
 void write_event_line(const EventRecord* record) {
-    write_line_prefix(false);
-    out_write(listing_out, line_buffer, strnlen(line_buffer, sizeof line_buffer));
-    write_line_end(false, record);
+    char line[prefix_room + line_buffer_size + line_end_room];
+    std::size_t length = format_line_prefix(line, false);
+    std::size_t text_length = strnlen(line_buffer, sizeof line_buffer);
+    std::memcpy(line + length, line_buffer, text_length);
+    length += text_length;
+    length += format_line_end(line + length, false, record);
+    out_write(listing_out, line, length);
 }
 
 void after_event_line(std::uint16_t step) {
@@ -78,11 +105,23 @@ void write_dashes(std::int16_t count) { out_repeat(listing_out, '-', count); }
 void write_spaces(std::int16_t count) { out_repeat(listing_out, ' ', count); }
 
 void write_measure_end_line(const EventRecord* record) {
-    write_measure_column();
+    char line[prefix_room + 32 + line_end_room];
+    char* at = line;
+    if (listing_state.show_measure) {
+        at = put_decimal(at, listing_state.measure_number, 4);
+    } else {
+        std::memcpy(at, "    ", 4);
+        at += 4;
+    }
     int entry = listing_state.measure_number - 1;
     unsigned total = entry >= 0 && entry < measure_table.count ? measure_table.entries[entry] : 0;
-    out_format(listing_out, "      :------%5u -------", total);
-    write_line_end(false, record);
+    // "      :------%5u -------" with the measure's step total.
+    std::memcpy(at, "      :------", 13);
+    at = put_decimal(at + 13, static_cast<int>(total), 5);
+    std::memcpy(at, " -------", 8);
+    at += 8;
+    at += format_line_end(at, false, record);
+    out_write(listing_out, line, static_cast<std::size_t>(at - line));
 }
 
 void write_same_measure_line(const EventRecord* record) {

@@ -1,0 +1,84 @@
+// The formatter and the fixed-field writers against the C library's printf,
+// which defines the conversions the listing's format strings use.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "platform/format_text.h"
+
+namespace {
+
+std::string ours(const char* format, auto... values) {
+    char text[128];
+    format_text(text, sizeof text, format, values...);
+    return text;
+}
+
+std::string reference(const char* format, auto... values) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+}  // namespace
+
+TEST(FormatText, NumbersAsPrintfWrites) {
+    const char* signed_formats[] = {"%i", "%4i", "%3i", "%-2i", "%2.2i", "%5i ", "%+i", "%1i", "%8i", "%05i", "%-8i|"};
+    const char* unsigned_formats[] = {"%u", "%3u", "%5u", "%X", "%2.2X", "%3.2X", "%4.2X", "%8.4X", "%x"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        int value = static_cast<int>(random()) >> (random() % 32);
+        unsigned word = static_cast<unsigned>(random()) >> (random() % 32);
+        for (const char* format : signed_formats)
+            ASSERT_EQ(ours(format, value), reference(format, value)) << format << " " << value;
+        for (const char* format : unsigned_formats)
+            ASSERT_EQ(ours(format, word), reference(format, word)) << format << " " << word;
+    }
+    EXPECT_EQ(ours("%8libyte", 4294967295L), reference("%8libyte", 4294967295L));
+    EXPECT_EQ(ours("%i %i", -2147483647 - 1, 0), reference("%i %i", -2147483647 - 1, 0));
+}
+
+TEST(FormatText, TextsAndCharactersAsPrintfWrites) {
+    const char* formats[] = {"%s", "%-12s|", "%12s", "%-4s|", "%.2s", "%3s", "%-20s"};
+    const char* texts[] = {"", "a", "abcdef", "abcdefghijklmnopqrstuvwxyz", "%s%n"};
+    for (const char* format : formats)
+        for (const char* text : texts) EXPECT_EQ(ours(format, text), reference(format, text));
+    EXPECT_EQ(ours("%c%2c%-3c|%4c%12c%%", 'x', 'y', 'z', '-', ' '),
+              reference("%c%2c%-3c|%4c%12c%%", 'x', 'y', 'z', '-', ' '));
+}
+
+TEST(FormatText, CutToCapacityAndAlwaysTerminated) {
+    char text[5];
+    EXPECT_EQ(format_text(text, sizeof text, "%-8s%i", "ab", 123), 4u);
+    EXPECT_STREQ(text, "ab  ");
+    EXPECT_EQ(format_text(text, sizeof text, "%8i", 5), 4u);
+    EXPECT_STREQ(text, "    ");
+    EXPECT_EQ(format_text(text, sizeof text, "abcdefgh"), 4u);
+    EXPECT_STREQ(text, "abcd");
+    EXPECT_EQ(format_text(text, 1, "abc"), 0u);
+    EXPECT_STREQ(text, "");
+}
+
+TEST(FormatText, FieldWritersMatchTheirConversions) {
+    char text[32];
+    for (int width = 1; width <= 8; ++width) {
+        std::string format = "%" + std::to_string(width) + "i";
+        for (int value = -32768; value <= 32767; value += (value > -300 && value < 300) ? 1 : 97) {
+            char* end = put_decimal(text, value, width);
+            ASSERT_EQ(std::string(text, end), reference(format.c_str(), value)) << format;
+        }
+    }
+    for (int width = 2; width <= 4; ++width) {
+        std::string format = "%" + std::to_string(width) + ".2X";
+        for (unsigned byte = 0; byte <= 0xFF; ++byte) {
+            char* end = put_hex_byte(text, byte, width);
+            ASSERT_EQ(std::string(text, end), reference(format.c_str(), byte)) << format;
+        }
+    }
+    for (unsigned word = 0; word <= 0xFFFF; ++word) {
+        char* end = put_hex_word(text, word, 8);
+        ASSERT_EQ(std::string(text, end), reference("%8.4X", word));
+    }
+}
