@@ -162,38 +162,7 @@ std::size_t format_text(char* destination, std::size_t capacity, const char* for
     return length;
 }
 
-namespace {
-
-// The digits of 0-999, the values that nearly every number of a listing has.
-struct SmallNumbers {
-    char digits[1000][3];
-    unsigned char length[1000];
-};
-
-constexpr SmallNumbers make_small_numbers() {
-    SmallNumbers numbers{};
-    for (int value = 0; value < 1000; ++value) {
-        int length = value < 10 ? 1 : value < 100 ? 2 : 3;
-        numbers.length[value] = static_cast<unsigned char>(length);
-        for (int i = length - 1, rest = value; i >= 0; --i, rest /= 10)
-            numbers.digits[value][i] = static_cast<char>('0' + rest % 10);
-    }
-    return numbers;
-}
-
-constexpr SmallNumbers small_numbers = make_small_numbers();
-
-}  // namespace
-
-char* put_decimal(char* at, int value, int width) {
-    if (value >= 0 && value < 1000 && width <= 8) {
-        // Spaces and digits are stored whole; what lands past the field is overwritten later.
-        int length = small_numbers.length[value];
-        int field = width > length ? width : length;
-        std::memcpy(at, "        ", 8);
-        std::memcpy(at + field - length, small_numbers.digits[value], 3);
-        return at + field;
-    }
+char* put_decimal_wide(char* at, int value, int width) {
     char digits[12];
     char* end = digits + sizeof digits;
     unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);

@@ -17,16 +17,24 @@ void drain(OutStream& out) {
     out.used = 0;
 }
 
-void put_plain(OutStream& out, const char* text, std::size_t length) {
+constexpr std::size_t piece_size = 512;
+
+// Copies at most piece_size bytes, LF turned into CR LF, with room made first.
+void put_piece(OutStream& out, const char* text, std::size_t length) {
+    if (sizeof out.buffer - out.used < 2 * length) drain(out);
+    char* at = out.buffer + out.used;
     while (length != 0) {
-        if (out.used == sizeof out.buffer) drain(out);
-        std::size_t room = sizeof out.buffer - out.used;
-        std::size_t take = length < room ? length : room;
-        std::memcpy(out.buffer + out.used, text, take);
-        out.used += take;
-        text += take;
-        length -= take;
+        const char* lf = static_cast<const char*>(std::memchr(text, '\n', length));
+        std::size_t before = lf != nullptr ? static_cast<std::size_t>(lf - text) : length;
+        std::memcpy(at, text, before);
+        at += before;
+        if (lf == nullptr) break;
+        *at++ = '\r';
+        *at++ = '\n';
+        text += before + 1;
+        length -= before + 1;
     }
+    out.used = static_cast<std::size_t>(at - out.buffer);
 }
 
 }  // namespace
@@ -39,37 +47,12 @@ void out_open(OutStream& out, std::FILE* sink) {
 
 void out_write(OutStream& out, const char* text, std::size_t length) {
     if (out.failed) return;
-    // Short texts, the usual case, go straight into the buffer.
-    if (length <= 512) {
-        if (sizeof out.buffer - out.used < 2 * length) drain(out);
-        char* at = out.buffer + out.used;
-        for (;;) {
-            const char* lf = static_cast<const char*>(std::memchr(text, '\n', length));
-            if (lf == nullptr) break;
-            std::size_t before = static_cast<std::size_t>(lf - text);
-            std::memcpy(at, text, before);
-            at += before;
-            *at++ = '\r';
-            *at++ = '\n';
-            text += before + 1;
-            length -= before + 1;
-        }
-        std::memcpy(at, text, length);
-        out.used = static_cast<std::size_t>(at + length - out.buffer);
-        return;
+    while (length > piece_size) {
+        put_piece(out, text, piece_size);
+        text += piece_size;
+        length -= piece_size;
     }
-    while (length != 0) {
-        const char* lf = static_cast<const char*>(std::memchr(text, '\n', length));
-        if (lf == nullptr) {
-            put_plain(out, text, length);
-            return;
-        }
-        std::size_t before = static_cast<std::size_t>(lf - text);
-        put_plain(out, text, before);
-        put_plain(out, "\r\n", 2);
-        text += before + 1;
-        length -= before + 1;
-    }
+    put_piece(out, text, length);
 }
 
 void out_text(OutStream& out, const char* text) { out_write(out, text, std::strlen(text)); }
