@@ -1,6 +1,5 @@
 #include "events/event_record.h"
 
-#include "platform/format_text.h"
 
 namespace {
 
@@ -63,18 +62,20 @@ struct StepTexts {
     StepText texts[256];
 };
 
-// Every step's text, made once: the step as "%3i", or three spaces for 0.
-const StepTexts& step_texts() {
-    static const StepTexts table = [] {
-        StepTexts made{};
-        format_text(made.texts[0].text, sizeof made.texts[0].text, "   ");
-        for (int step = 1; step < 256; ++step)
-            format_text(made.texts[step].text, sizeof made.texts[step].text, "%3i", step);
-        return made;
-    }();
-    return table;
+// Every step's text, made at compile time: the step as "%3i", or three spaces for 0.
+constexpr StepTexts make_step_texts() {
+    StepTexts made{};
+    for (int step = 0; step < 256; ++step) {
+        char* text = made.texts[step].text;
+        text[0] = step >= 100 ? static_cast<char>('0' + step / 100) : ' ';
+        text[1] = step >= 10 ? static_cast<char>('0' + step / 10 % 10) : ' ';
+        text[2] = step >= 1 ? static_cast<char>('0' + step % 10) : ' ';
+    }
+    return made;
 }
+
+constexpr StepTexts step_texts = make_step_texts();
 
 }  // namespace
 
-StepText step_text(std::uint8_t step) { return step_texts().texts[step]; }
+StepText step_text(std::uint8_t step) { return step_texts.texts[step]; }

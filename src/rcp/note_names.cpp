@@ -1,7 +1,5 @@
 #include "rcp/note_names.h"
 
-#include "platform/format_text.h"
-
 namespace {
 
 constexpr char key_names[] = "C G D A E B F#C#C F BbEbAbDbGbCbA E B F#C#G#D#A#A D G C F BbEbAb";
@@ -30,29 +28,40 @@ struct NoteNames {
     char texts[16][256][6];
 };
 
-// Every name of every note in every spelling row, made once.
-const NoteNames& note_names() {
-    static const NoteNames table = [] {
-        NoteNames made{};
-        for (unsigned row = 0; row < 16; ++row) {
-            for (unsigned note = 0; note < 256; ++note) {
-                unsigned pitch = note % 12;
-                int octave = static_cast<int>(note / 12) - 1;
-                const char* name = spelling_rows[row] + 2 * pitch;
-                if (pitch == 0 && name[0] == 'B') octave -= 1;   // B# belongs to the octave below
-                if (pitch == 11 && name[0] == 'C') octave += 1;  // Cb belongs to the octave above
-                format_text(made.texts[row][note], sizeof made.texts[row][note], "%c%c%-2i",
-                            name[0], name[1], octave);
+// Every name of every note in every spelling row, made at compile time: the
+// name's two characters and the octave as "%c%c%-2i" would write them.
+constexpr NoteNames make_note_names() {
+    NoteNames made{};
+    for (unsigned row = 0; row < 16; ++row) {
+        for (unsigned note = 0; note < 256; ++note) {
+            unsigned pitch = note % 12;
+            int octave = static_cast<int>(note / 12) - 1;
+            const char* name = spelling_rows[row] + 2 * pitch;
+            if (pitch == 0 && name[0] == 'B') octave -= 1;   // B# belongs to the octave below
+            if (pitch == 11 && name[0] == 'C') octave += 1;  // Cb belongs to the octave above
+            char* text = made.texts[row][note];
+            text[0] = name[0];
+            text[1] = name[1];
+            if (octave < 0) {
+                text[2] = '-';
+                text[3] = static_cast<char>('0' - octave);
+            } else if (octave < 10) {
+                text[2] = static_cast<char>('0' + octave);
+                text[3] = ' ';
+            } else {
+                text[2] = static_cast<char>('0' + octave / 10);
+                text[3] = static_cast<char>('0' + octave % 10);
             }
         }
-        return made;
-    }();
-    return table;
+    }
+    return made;
 }
+
+constexpr NoteNames note_names = make_note_names();
 
 }  // namespace
 
-const char* note_name(unsigned note, unsigned key) { return note_names().texts[key % 16][note & 0xFF]; }
+const char* note_name(unsigned note, unsigned key) { return note_names.texts[key % 16][note & 0xFF]; }
 
 const char* key_name(unsigned key) {
     if (key >= 32) return "??";
