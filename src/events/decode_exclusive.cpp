@@ -2,6 +2,7 @@
 
 #include "driver/options.h"
 #include "events/decoders.h"
+#include "platform/format_text.h"
 #include "platform/output.h"
 #include "rcp/records.h"
 #include "track/line_layout.h"
@@ -25,7 +26,6 @@ void gather_exclusive_data(const EventRecord* record, std::size_t chain) {
 }
 
 void write_dump() {
-    static const char hex_digits[] = "0123456789ABCDEF";
     std::size_t at = 0;
     for (;;) {
         char row[row_width];
@@ -38,8 +38,7 @@ void write_dump() {
                 place[0] = marker[0];
                 place[1] = marker[1];
             } else {
-                place[0] = hex_digits[byte >> 4];
-                place[1] = hex_digits[byte & 0x0F];
+                put_hex_byte(place, byte, 2);
             }
             ended = byte == code_continuation;
         }
