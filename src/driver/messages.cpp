@@ -4,11 +4,13 @@
 
 namespace {
 
-void begin_message() { out_flush(listing_out); }
+// Once the listing cannot be written the run stops there: the write failure
+// is the one message left to give, and vorn_main gives it.
+bool begin_message() { return out_flush(listing_out); }
 void end_message() { out_flush(error_out); }
 
 void bracketed(const char* before, const char* text, const char* after) {
-    begin_message();
+    if (!begin_message()) return;
     out_text(error_out, before);
     out_text(error_out, text);
     out_text(error_out, after);
@@ -18,7 +20,7 @@ void bracketed(const char* before, const char* text, const char* after) {
 }  // namespace
 
 void report_no_file() {
-    begin_message();
+    if (!begin_message()) return;
     // ファイル名の指定がありません。
     out_text(error_out,
              "\n\x83\x74\x83\x40\x83\x43\x83\x8b\x96\xbc\x82\xcc\x8e\x77\x92\xe8\x82\xaa\x82\xa0"
@@ -45,7 +47,7 @@ void report_foreign_file(const char* path) {
 }
 
 void report_no_memory() {
-    begin_message();
+    if (!begin_message()) return;
     // メモリーが足りません。
     out_text(error_out, "\n\x83\x81\x83\x82\x83\x8a\x81\x5b\x82\xaa\x91\xab\x82\xe8\x82\xdc\x82\xb9"
                         "\x82\xf1\x81\x42\n");
