@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,27 @@ TEST(EventLineTest, PrefixTextAndLineEnd) {
     options.hex_column = true;
     out = capture_output([&] { write_event_line(record_at(body, 1)); });
     EXPECT_EQ(out.listing, "  12    1 : C 4      48  24 100   3C 30 18 64    0030 \r\n");
+}
+
+TEST(EventLineTest, TextsOfEveryLengthAndLineFeedsInThem) {
+    // The text is scanned a word at a time: every length and every place of
+    // an LF must come out as the plain copy would, LF as CR LF.
+    reset_run_state();
+    Body body = body_with(1, 0, {0x90, 0x00, 0x01, 0x02});
+    listing_state.body_start = body.data();
+    set_columns(false, false, 1, 1);
+    for (std::size_t length = 0; length < line_buffer_size; ++length) {
+        for (std::size_t line_feed : {length, std::size_t{0}, length / 2, length - 1}) {
+            std::string text(length, 'x');
+            for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('A' + (i * 7) % 26);
+            if (line_feed < length) text[line_feed] = '\n';
+            std::memset(line_buffer, 'z', line_buffer_size);
+            std::memcpy(line_buffer, text.c_str(), length + 1);
+            std::string expected = "          :" + crlf(text) + " \r\n";
+            Captured out = capture_output([&] { write_event_line(record_at(body, 0)); });
+            ASSERT_EQ(out.listing, expected) << "length " << length << ", LF at " << line_feed;
+        }
+    }
 }
 
 TEST(EventLineTest, PercentSignsInTheTextAreWrittenUnchanged) {

@@ -55,6 +55,14 @@ void out_write(OutStream& out, const char* text, std::size_t length) {
     put_piece(out, text, length);
 }
 
+char* out_reserve(OutStream& out, std::size_t length) {
+    if (out.failed) return nullptr;
+    if (sizeof out.buffer - out.used < length) drain(out);
+    return out.buffer + out.used;
+}
+
+void out_commit(OutStream& out, std::size_t length) { out.used += length; }
+
 void out_text(OutStream& out, const char* text) { out_write(out, text, std::strlen(text)); }
 
 void out_repeat(OutStream& out, char c, int count) {

@@ -1,5 +1,6 @@
 #include "track/line_layout.h"
 
+#include <bit>
 #include <cstdarg>
 #include <cstring>
 
@@ -78,14 +79,62 @@ void write_line_end(bool comment, const EventRecord* record) {
     out_write(listing_out, line, format_line_end(line, comment, record));
 }
 
+namespace {
+
+// The word-at-a-time scan below reads the first byte of a text as the low byte of a word.
+static_assert(std::endian::native == std::endian::little);
+
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+std::uint64_t zero_bytes(std::uint64_t word) { return (word - ones) & ~word & highs; }
+
+// Copies the text of line_buffer eight bytes at a time; returns its length,
+// or line_buffer_size + 1 when it holds an LF, which the caller must turn
+// into CR LF. `to` has room for line_buffer_size bytes.
+std::size_t copy_line_text(char* to) {
+    for (std::size_t at = 0; at < line_buffer_size; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, line_buffer + at, 8);
+        std::memcpy(to + at, &word, 8);
+        std::uint64_t zeros = zero_bytes(word);
+        std::uint64_t line_feeds = zero_bytes(word ^ (ones * '\n'));
+        if (zeros != 0) {
+            std::size_t length = at + static_cast<std::size_t>(std::countr_zero(zeros) / 8);
+            // Only an LF before the terminator counts.
+            std::uint64_t before = zeros & (0 - zeros);
+            if ((line_feeds & (before - 1)) != 0) return line_buffer_size + 1;
+            return length;
+        }
+        if (line_feeds != 0) return line_buffer_size + 1;
+    }
+    return line_buffer_size;
+}
+
+}  // namespace
+
 void write_event_line(const EventRecord* record) {
-    char line[prefix_room + line_buffer_size + line_end_room];
-    std::size_t length = format_line_prefix(line, false);
-    std::size_t text_length = strnlen(line_buffer, sizeof line_buffer);
-    std::memcpy(line + length, line_buffer, text_length);
+    char* at = out_reserve(listing_out, prefix_room + line_buffer_size + line_end_room + 1);
+    if (at == nullptr) return;
+    std::size_t length = format_line_prefix(at, false);
+    std::size_t text_length = copy_line_text(at + length);
+    if (text_length > line_buffer_size) {
+        // A text with an LF of its own goes the general way.
+        char line[prefix_room + line_buffer_size + line_end_room];
+        length = format_line_prefix(line, false);
+        text_length = strnlen(line_buffer, sizeof line_buffer);
+        std::memcpy(line + length, line_buffer, text_length);
+        length += text_length;
+        length += format_line_end(line + length, false, record);
+        out_write(listing_out, line, length);
+        return;
+    }
     length += text_length;
-    length += format_line_end(line + length, false, record);
-    out_write(listing_out, line, length);
+    // The line's only LF is its last byte, written as CR LF in place.
+    length += format_line_end(at + length, false, record);
+    at[length - 1] = '\r';
+    at[length++] = '\n';
+    out_commit(listing_out, length);
 }
 
 void after_event_line(std::uint16_t step) {
