@@ -1,0 +1,122 @@
+// Lists an arbitrary byte string as one song file, through the same calls as
+// the program: the switches go through parse_options, the file through
+// list_stream, and both output streams go to /dev/null.
+//
+// Input layout: 4 bytes that choose the switches, then the file itself.
+//   byte 0: bit 0 /D, bit 1 /S, bit 2 /M, bit 3 /T,
+//           bits 4-5 the form of /M (0 "/Ma-b", 1 "/Ma", 2 "/Ma-", 3 "/M-b"),
+//           bit 6 switches written as "-d" instead of "/D",
+//           bit 7 /T without a number
+//   byte 1: the first measure a, byte 2: the last measure b (0-255)
+//   byte 3: the track for /T, taken modulo 40 (so /T37 and up also occur)
+// An input shorter than 4 bytes is padded with zeros.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/driver.h"
+#include "driver/options.h"
+#include "platform/output.h"
+#include "track/line_layout.h"
+
+namespace {
+
+constexpr std::size_t switch_bytes = 4;
+
+std::FILE* discarded() {
+    static std::FILE* sink = std::fopen("/dev/null", "w");
+    if (sink == nullptr) std::abort();
+    return sink;
+}
+
+struct Arguments {
+    char storage[6][32];
+    const char* argv[7];
+    int argc = 0;
+
+    void add(const char* text) {
+        char* slot = storage[argc];
+        std::snprintf(slot, sizeof storage[0], "%s", text);
+        argv[argc++] = slot;
+    }
+};
+
+// The command line that the switch bytes stand for.
+void build_arguments(const std::uint8_t (&choice)[switch_bytes], Arguments& arguments) {
+    const std::uint8_t flags = choice[0];
+    const bool dash = (flags & 0x40) != 0;
+    const char* lead = dash ? "-" : "/";
+    char text[32];
+    arguments.add("vorn");
+    if (flags & 0x01) {
+        std::snprintf(text, sizeof text, "%s%c", lead, dash ? 'd' : 'D');
+        arguments.add(text);
+    }
+    if (flags & 0x02) {
+        std::snprintf(text, sizeof text, "%s%c", lead, dash ? 's' : 'S');
+        arguments.add(text);
+    }
+    if (flags & 0x04) {
+        const char m = dash ? 'm' : 'M';
+        const unsigned from = choice[1];
+        const unsigned to = choice[2];
+        switch ((flags >> 4) & 0x03) {
+            case 0: std::snprintf(text, sizeof text, "%s%c%u-%u", lead, m, from, to); break;
+            case 1: std::snprintf(text, sizeof text, "%s%c%u", lead, m, from); break;
+            case 2: std::snprintf(text, sizeof text, "%s%c%u-", lead, m, from); break;
+            default: std::snprintf(text, sizeof text, "%s%c-%u", lead, m, to); break;
+        }
+        arguments.add(text);
+    }
+    if (flags & 0x08) {
+        const char t = dash ? 't' : 'T';
+        if (flags & 0x80)
+            std::snprintf(text, sizeof text, "%s%c", lead, t);
+        else
+            std::snprintf(text, sizeof text, "%s%c%u", lead, t, choice[3] % 40u);
+        arguments.add(text);
+    }
+    arguments.add("FUZZ.RCP");
+    arguments.argv[arguments.argc] = nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::uint8_t choice[switch_bytes] = {};
+    const std::size_t taken = size < switch_bytes ? size : switch_bytes;
+    std::memcpy(choice, data, taken);
+    const std::uint8_t* file = data + taken;
+    const std::size_t file_size = size - taken;
+
+    // Nothing of the previous input may carry over: options, records, state.
+    Arguments arguments;
+    build_arguments(choice, arguments);
+    if (!parse_options(arguments.argc, arguments.argv)) std::abort();  // no /H is ever made
+    song_header = SongHeader{};
+    track_header = TrackHeader{};
+    listing_state = ListingState{};
+    out_open(listing_out, discarded());
+    out_open(error_out, discarded());
+
+    // An empty file is read from /dev/null. Unlike a disk file, a memory
+    // stream refuses a seek past its end, so a block that ends beyond the file
+    // ends the listing there without a message.
+    std::FILE* stream = file_size == 0
+                            ? std::fopen("/dev/null", "rb")
+                            : fmemopen(const_cast<std::uint8_t*>(file), file_size, "rb");
+    if (stream == nullptr) std::abort();
+
+    FindEntry entry;
+    entry.name = "FUZZ.RCP";
+    entry.size = static_cast<std::uint32_t>(file_size);
+    entry.date = static_cast<std::uint16_t>((12 << 9) | (3 << 5) | 5);  // 1992-03-05
+    entry.time = static_cast<std::uint16_t>((14 << 11) | (7 << 5) | 15);  // 14:07:30
+    list_stream(stream, "FUZZ.RCP", entry);  // closes the stream
+
+    if (!out_flush(listing_out) || !out_flush(error_out)) std::abort();
+    return 0;
+}

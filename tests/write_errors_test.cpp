@@ -1,0 +1,196 @@
+// The program's listing output when it cannot be written: a full disk
+// (/dev/full) ends the run with status 1 and one message, a reader that goes
+// away early ends it quietly.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fixture/capture.h"
+#include "fixture/rcp_builder.h"
+
+namespace {
+
+// "\n出力を書き込めません。\n" (cannot write the output), as written to the error output.
+const std::string write_failure =
+    "\r\n\x8f\x6f\x97\xcd\x82\xf0\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x81\x42\r\n";
+
+struct Ending {
+    int status = -1;  // exit status, or -1 when killed
+    int signal = 0;   // the signal that killed it, or 0
+    std::string err;
+};
+
+std::string read_all(int fd) {
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+// Starts the program in `cwd` with its standard output on `out_fd` and its
+// standard error in a file; SIGPIPE has its default action, as under a shell.
+pid_t start_vorn(const std::vector<std::string>& args, const std::string& cwd, int out_fd, int err_fd) {
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork");
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        int null_fd = open("/dev/null", O_RDONLY);
+        dup2(null_fd, 0);
+        dup2(out_fd, 1);
+        dup2(err_fd, 2);
+        // Only the three standard streams: a pipe end left open here would keep the pipe alive.
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        if (chdir(cwd.c_str()) != 0) _exit(127);
+        std::vector<std::string> copies = args;
+        std::string program = VORN_BINARY;
+        std::vector<char*> argv = {program.data()};
+        for (std::string& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int make_err_file() {
+    char name[] = "/tmp/vorn-err-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) throw std::runtime_error("mkstemp");
+    unlink(name);
+    return fd;
+}
+
+Ending finish(pid_t pid, int err_fd) {
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    Ending ending;
+    if (WIFEXITED(wait_status)) ending.status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) ending.signal = WTERMSIG(wait_status);
+    lseek(err_fd, 0, SEEK_SET);
+    ending.err = read_all(err_fd);
+    close(err_fd);
+    return ending;
+}
+
+// Runs the program with its listing going to /dev/full: every write to it fails.
+Ending run_into_full_disk(const std::vector<std::string>& args, const std::string& cwd) {
+    int full_fd = open("/dev/full", O_WRONLY);
+    if (full_fd < 0) throw std::runtime_error("/dev/full");
+    int err_fd = make_err_file();
+    pid_t pid = start_vorn(args, cwd, full_fd, err_fd);
+    close(full_fd);
+    return finish(pid, err_fd);
+}
+
+// A song whose listing is far longer than any output buffer: 18 tracks of 2000 notes.
+Bytes long_song() {
+    SongBuilder song;
+    for (int k = 0; k < 18; ++k) {
+        TrackBuilder& track = song.add_track();
+        for (int i = 0; i < 2000; ++i) track.note(static_cast<std::uint8_t>(40 + i % 40), 12, 10, 90);
+        track.end();
+    }
+    return song.bytes();
+}
+
+std::string directory_with(const std::vector<std::pair<std::string, Bytes>>& files) {
+    std::string dir = make_temp_dir();
+    for (const auto& [name, bytes] : files) write_file(dir + "/" + name, bytes);
+    return dir;
+}
+
+const std::string demo_path = std::string(VORN_SOURCE_DIR) + "/examples/DEMO.RCP";
+
+TEST(WriteErrors, FullDiskEndsWithStatusOneAndOneMessage) {
+    struct Case {
+        std::string what;
+        std::vector<std::pair<std::string, Bytes>> files;
+        std::vector<std::string> args;
+    };
+    const Bytes demo = read_file(demo_path);
+    const std::vector<Case> cases = {
+        {"the demo song", {{"DEMO.RCP", demo}}, {"DEMO.RCP"}},
+        {"the demo song, /D", {{"DEMO.RCP", demo}}, {"/D", "DEMO.RCP"}},
+        {"the demo song, /T2 /M1", {{"DEMO.RCP", demo}}, {"/T2", "/M1", "DEMO.RCP"}},
+        // The failure shows while the song is listed, not only at the final flush.
+        {"a listing longer than the buffer", {{"LONG.RCP", long_song()}}, {"LONG.RCP"}},
+        {"two long listings", {{"A.RCP", long_song()}, {"B.RCP", long_song()}}, {"*.RCP"}},
+        // The second file would give the cannot-read message, but the run has stopped.
+        {"a long listing, then a short file", {{"A.RCP", long_song()}, {"B.RCP", Bytes(100, 0)}}, {"*.RCP"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = directory_with(c.files);
+        Ending ending = run_into_full_disk(c.args, dir);
+        EXPECT_EQ(ending.signal, 0);
+        EXPECT_EQ(ending.status, 1);
+        EXPECT_EQ(ending.err, write_failure);
+    }
+}
+
+TEST(WriteErrors, FullDiskStopsBeforeTheNextFilesMessage) {
+    // The demo's listing fits the buffer; the flush before the next file's
+    // message is the first write, and it fails: the run stops there.
+    std::string dir = directory_with({{"A.RCP", read_file(demo_path)}, {"B.RCP", Bytes(100, 0)}});
+    Ending ending = run_into_full_disk({"*.RCP"}, dir);
+    EXPECT_EQ(ending.signal, 0);
+    EXPECT_EQ(ending.status, 1);
+    EXPECT_EQ(ending.err, write_failure);
+}
+
+TEST(WriteErrors, NothingToWriteIsNoFailure) {
+    // Runs that write no listing end as they do with a working output.
+    std::string dir = directory_with({{"DEMO.RCP", read_file(demo_path)}, {"SHORT.RCP", Bytes(100, 0)}});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"/H"}, {}, {"MISSING.RCP"}, {"SHORT.RCP"}}) {
+        SCOPED_TRACE(args.empty() ? std::string("no arguments") : args[0]);
+        RunResult normal = run_vorn(args, dir);
+        Ending ending = run_into_full_disk(args, dir);
+        EXPECT_EQ(ending.signal, 0);
+        EXPECT_EQ(ending.status, normal.status);
+        EXPECT_EQ(ending.err, normal.err);
+        EXPECT_FALSE(normal.err.empty());
+        EXPECT_EQ(normal.err.find(write_failure), std::string::npos);
+    }
+}
+
+TEST(WriteErrors, ReaderThatClosesEarlyEndsTheRunQuietly) {
+    std::string dir = directory_with({{"LONG.RCP", long_song()}});
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"LONG.RCP"}, {"/D", "LONG.RCP"}}) {
+        SCOPED_TRACE(args[0]);
+        int pipe_fds[2];
+        ASSERT_EQ(pipe(pipe_fds), 0);
+        int err_fd = make_err_file();
+        pid_t pid = start_vorn(args, dir, pipe_fds[1], err_fd);
+        close(pipe_fds[1]);
+        // Read the first lines, as `head` does, then go away.
+        std::string head;
+        char chunk[256];
+        while (head.size() < 200) {
+            ssize_t got = read(pipe_fds[0], chunk, sizeof chunk);
+            if (got <= 0) break;
+            head.append(chunk, static_cast<std::size_t>(got));
+        }
+        close(pipe_fds[0]);
+        Ending ending = finish(pid, err_fd);
+        EXPECT_EQ(head.rfind("\r\nFILE NAME :LONG.RCP ", 0), 0u);
+        EXPECT_TRUE(ending.signal == SIGPIPE || (ending.signal == 0 && ending.status >= 0))
+            << "signal " << ending.signal << ", status " << ending.status;
+        EXPECT_EQ(ending.err, "");
+    }
+}
+
+}  // namespace
