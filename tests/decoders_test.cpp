@@ -16,6 +16,7 @@
 #include "driver/options.h"
 #include "fixture/capture.h"
 #include "fixture/rcp_builder.h"
+#include "fixture/walk_harness.h"
 #include "rcp/records.h"
 #include "track/line_layout.h"
 #include "track/measure_table.h"
@@ -32,64 +33,18 @@ Bytes body_of(const std::vector<Record>& records, bool end_record = true) {
     return track.body;
 }
 
-// Walks `body` as track 1 and returns its listing split into lines. The body
-// lies in a heap block of exactly its size, so that a read past it is caught
-// by the address sanitizer.
 std::vector<std::string> list_body(const Bytes& body, std::uint8_t channel = 0,
                                    std::uint8_t song_key = 0) {
-    TrackBuilder track;
-    track.channel = channel;
-    track.comment = "Test";
-    track.body = body;
-    Bytes block = track.bytes();
-    std::memcpy(track_header.raw, block.data(), track_header_size);
-    std::memset(song_header.raw, 0, song_header_size);
-    song_header.raw[song_key_offset] = song_key;
-
-    const auto length = static_cast<std::uint16_t>(body.size());
-    std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[length]);
-    if (length != 0) std::memcpy(exact.get(), body.data(), length);
-    std::vector<std::uint16_t> entries(count_measures(exact.get(), length), 0);
-    measure_table.entries = entries.data();
-    measure_table.count = static_cast<std::uint16_t>(entries.size());
-    fill_measure_table(exact.get(), length, measure_table);
-    Captured captured = capture_output([&] { walk_track(1, exact.get(), length); });
-    measure_table = MeasureTable{};
+    WalkSetup setup;
+    setup.channel = channel;
+    setup.song_key = song_key;
+    Captured captured = walk_body(body, setup);
     EXPECT_EQ(captured.errors, "");
-
-    std::vector<std::string> lines = split_crlf(captured.listing);
-    if (!lines.empty() && lines.back().empty())
-        lines.pop_back();
-    else
-        lines.push_back("<listing does not end with CR LF>");
-    return lines;
+    return listing_lines(captured.listing);
 }
 
 std::vector<std::string> list_records(const std::vector<Record>& records) {
     return list_body(body_of(records));
-}
-
-// Measure and step columns; 0 leaves a column blank.
-std::string columns(int measure, int step) {
-    char text[32];
-    std::string result;
-    if (measure != 0) {
-        std::snprintf(text, sizeof text, "%4i", measure);
-        result += text;
-    } else {
-        result += "    ";
-    }
-    if (step != 0) {
-        std::snprintf(text, sizeof text, "%5i ", step);
-        result += text;
-    } else {
-        result += "      ";
-    }
-    return result;
-}
-
-std::string event_line(int measure, int step, const std::string& text) {
-    return columns(measure, step) + ":" + text + " ";
 }
 
 // A comment line without /D: the text padded to 20, no space before the line end.

@@ -16,6 +16,7 @@
 #include "driver/options.h"
 #include "fixture/capture.h"
 #include "fixture/rcp_builder.h"
+#include "fixture/walk_harness.h"
 #include "rcp/records.h"
 #include "track/line_layout.h"
 #include "track/measure_table.h"
@@ -25,70 +26,16 @@ namespace {
 
 using Record = std::array<std::uint8_t, 4>;
 
-struct WalkSetup {
-    std::uint8_t channel = 0;
-    std::uint8_t song_key = 0;
-    std::string comment = "Bass";
-};
-
-// Walks `body` as track 1 and returns its listing split into lines. The body
-// lies in a heap block of exactly its size, so that a read past it is caught
-// by the address sanitizer.
-std::vector<std::string> list_body(const Bytes& body, const WalkSetup& setup = {}) {
-    TrackBuilder track;
-    track.channel = setup.channel;
-    track.comment = setup.comment;
-    track.body = body;
-    Bytes block = track.bytes();
-    std::memcpy(track_header.raw, block.data(), track_header_size);
-    std::memset(song_header.raw, 0, song_header_size);
-    song_header.raw[song_key_offset] = setup.song_key;
-
-    const auto length = static_cast<std::uint16_t>(body.size());
-    std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[length]);
-    if (length != 0) std::memcpy(exact.get(), body.data(), length);
-    std::vector<std::uint16_t> entries(count_measures(exact.get(), length), 0);
-    measure_table.entries = entries.data();
-    measure_table.count = static_cast<std::uint16_t>(entries.size());
-    fill_measure_table(exact.get(), length, measure_table);
-    Captured captured = capture_output([&] { walk_track(1, exact.get(), length); });
-    measure_table = MeasureTable{};
+std::vector<std::string> list_body(const Bytes& body, const WalkSetup& setup = WalkSetup{0, 0, "Bass"}) {
+    Captured captured = walk_body(body, setup);
     EXPECT_EQ(captured.errors, "");
-
-    std::vector<std::string> lines = split_crlf(captured.listing);
-    if (!lines.empty() && lines.back().empty())
-        lines.pop_back();
-    else
-        lines.push_back("<listing does not end with CR LF>");
-    return lines;
+    return listing_lines(captured.listing);
 }
 
 Bytes body_of(const std::vector<Record>& records) {
     Bytes body;
     for (const Record& r : records) body.insert(body.end(), r.begin(), r.end());
     return body;
-}
-
-std::string columns(int measure, int step) {
-    char text[32];
-    std::string result;
-    if (measure != 0) {
-        std::snprintf(text, sizeof text, "%4i", measure);
-        result += text;
-    } else {
-        result += "    ";
-    }
-    if (step != 0) {
-        std::snprintf(text, sizeof text, "%5i ", step);
-        result += text;
-    } else {
-        result += "      ";
-    }
-    return result;
-}
-
-std::string event_line(int measure, int step, const std::string& text) {
-    return columns(measure, step) + ":" + text + " ";
 }
 
 // A measure-end line without /D; measure 0 leaves the measure column blank.
@@ -233,8 +180,7 @@ TEST(WalkRange, ChannelRecordInASkippedMeasureSetsTheHeaderChannel) {
         track.note(60, 48, 40, 100).note(62, 48, 40, 100).measure_end().end();
         std::vector<std::string> expected = compact_header(c.channel);
         append(expected, measure_lines(2));
-        WalkSetup setup;
-        setup.channel = 5;
+        WalkSetup setup{5, 0, "Bass"};
         EXPECT_EQ(list_body(track.body, setup), expected);
         EXPECT_EQ(listing_state.current_channel, c.current_channel);
     }

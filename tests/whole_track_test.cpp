@@ -16,6 +16,7 @@
 #include "driver/options.h"
 #include "fixture/capture.h"
 #include "fixture/rcp_builder.h"
+#include "fixture/walk_harness.h"
 #include "rcp/records.h"
 #include "track/line_layout.h"
 #include "track/measure_table.h"
@@ -63,22 +64,9 @@ std::vector<std::string> list_rich_body(bool hex_column) {
     reset_run_state();
     options.hex_column = hex_column;
     const Bytes body = rich_body();
-    TrackBuilder track;
-    track.comment = "Rich";
-    track.body = body;
-    Bytes block = track.bytes();
-    std::memcpy(track_header.raw, block.data(), track_header_size);
-    std::memset(song_header.raw, 0, song_header_size);
-
-    const auto length = static_cast<std::uint16_t>(body.size());
-    std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[length]);
-    std::memcpy(exact.get(), body.data(), length);
-    std::vector<std::uint16_t> entries(count_measures(exact.get(), length), 0);
-    measure_table.entries = entries.data();
-    measure_table.count = static_cast<std::uint16_t>(entries.size());
-    fill_measure_table(exact.get(), length, measure_table);
-    Captured captured = capture_output([&] { walk_track(1, exact.get(), length); });
-    measure_table = MeasureTable{};
+    WalkSetup setup;
+    setup.comment = "Rich";
+    Captured captured = walk_body(body, setup);
     EXPECT_EQ(captured.errors, "");
     return split_crlf(captured.listing);
 }
