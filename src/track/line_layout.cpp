@@ -25,16 +25,17 @@ namespace {
 constexpr std::size_t prefix_room = 16;
 constexpr std::size_t line_end_room = 32;
 
+// The measure column: "%4i" while show_measure is set, else blank.
+char* put_measure_column(char* at) {
+    if (listing_state.show_measure) return put_decimal(at, listing_state.measure_number, 4);
+    std::memcpy(at, "    ", 4);
+    return at + 4;
+}
+
 // The measure column, the step column and the separator: "%4i", "%5i " and
 // ":" or ";", the columns blank while their flags are clear.
 std::size_t format_line_prefix(char* line, bool comment) {
-    char* at = line;
-    if (listing_state.show_measure) {
-        at = put_decimal(at, listing_state.measure_number, 4);
-    } else {
-        std::memcpy(at, "    ", 4);
-        at += 4;
-    }
+    char* at = put_measure_column(line);
     if (listing_state.show_step) {
         at = put_decimal(at, listing_state.step_number, 5);
         *at++ = ' ';
@@ -155,13 +156,7 @@ void write_spaces(std::int16_t count) { out_repeat(listing_out, ' ', count); }
 
 void write_measure_end_line(const EventRecord* record) {
     char line[prefix_room + 32 + line_end_room];
-    char* at = line;
-    if (listing_state.show_measure) {
-        at = put_decimal(at, listing_state.measure_number, 4);
-    } else {
-        std::memcpy(at, "    ", 4);
-        at += 4;
-    }
+    char* at = put_measure_column(line);
     int entry = listing_state.measure_number - 1;
     unsigned total = entry >= 0 && entry < measure_table.count ? measure_table.entries[entry] : 0;
     // "      :------%5u -------" with the measure's step total.
