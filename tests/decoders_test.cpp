@@ -24,8 +24,6 @@
 
 namespace {
 
-using Record = std::array<std::uint8_t, 4>;
-
 Bytes body_of(const std::vector<Record>& records, bool end_record = true) {
     TrackBuilder track;
     for (const Record& r : records) track.event(r[0], r[1], r[2], r[3]);
@@ -52,19 +50,6 @@ std::string comment_line(int measure, int step, const std::string& text) {
     std::string padded = text;
     if (padded.size() < 20) padded.append(20 - padded.size(), ' ');
     return columns(measure, step) + ";" + padded;
-}
-
-// The raw-byte column of /D: "%4.2X%3.2X%3.2X%3.2X".
-std::string hex(const Record& r) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%4.2X%3.2X%3.2X%3.2X", r[0], r[1], r[2], r[3]);
-    return text;
-}
-
-std::string offset(unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%8.4X", value);
-    return text;
 }
 
 // A /D line of a continuation record: 30 spaces, then the line end without offset.

@@ -24,8 +24,6 @@
 
 namespace {
 
-using Record = std::array<std::uint8_t, 4>;
-
 std::vector<std::string> list_body(const Bytes& body, const WalkSetup& setup = WalkSetup{0, 0, "Bass"}) {
     Captured captured = walk_body(body, setup);
     EXPECT_EQ(captured.errors, "");
@@ -43,18 +41,6 @@ std::string measure_end_line(int measure, unsigned total) {
     char text[64];
     std::snprintf(text, sizeof text, "      :------%5u -------", total);
     return columns(measure, 0).substr(0, 4) + text + " ";
-}
-
-std::string hex(const Record& r) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%4.2X%3.2X%3.2X%3.2X", r[0], r[1], r[2], r[3]);
-    return text;
-}
-
-std::string offset(unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%8.4X", value);
-    return text;
 }
 
 std::string dump_row(const std::string& cells) {
