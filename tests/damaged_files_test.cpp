@@ -4,7 +4,6 @@
 // thousand records, sixteen thousand nested repeats, out-of-table keys).
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -481,13 +480,7 @@ void* list_deep_song(void* argument) {
 TEST(DamagedFiles, SixteenThousandNestedRepeatsInAFile) {
     // 256 KiB of stack: far too little for one machine frame per open repeat.
     DeepListing result;
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, list_deep_song, &result), 0);
-    ASSERT_EQ(pthread_join(thread, nullptr), 0);
-    pthread_attr_destroy(&attributes);
+    ASSERT_TRUE(run_on_small_stack(256 * 1024, list_deep_song, &result));
 
     EXPECT_EQ(result.listed.errors, "");
     const std::string bracket = "      [" + std::string(12, ' ');

@@ -1,7 +1,6 @@
 // Counting and summing the measures of a track body before it is walked.
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstdint>
 #include <cstring>
@@ -325,13 +324,7 @@ void* sum_deep_bodies(void* argument) {
 TEST(MeasureTableTest, ThousandsOfNestedRepeatsDoNotExhaustTheStack) {
     reset_run_state();
     DeepResult result;
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 192 * 1024), 0);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, sum_deep_bodies, &result), 0);
-    ASSERT_EQ(pthread_join(thread, nullptr), 0);
-    pthread_attr_destroy(&attributes);
+    ASSERT_TRUE(run_on_small_stack(192 * 1024, sum_deep_bodies, &result));
 
     EXPECT_EQ(result.closed, std::vector<std::uint16_t>{48});
     EXPECT_EQ(result.left_open, (std::vector<std::uint16_t>{7, 5}));

@@ -29,17 +29,6 @@ struct Ending {
     std::string err;
 };
 
-std::string read_all(int fd) {
-    std::string text;
-    char chunk[4096];
-    for (;;) {
-        ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got <= 0) break;
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    return text;
-}
-
 // Starts the program in `cwd` with its standard output on `out_fd` and its
 // standard error in a file; SIGPIPE has its default action, as under a shell.
 pid_t start_vorn(const std::vector<std::string>& args, const std::string& cwd, int out_fd, int err_fd) {
