@@ -21,7 +21,7 @@ void format_line(const char* format, ...) {
 
 namespace {
 
-// The longest line a record gets: prefix, the text of line_buffer, line end.
+// Room for the column prefix and for the line end of one line.
 constexpr std::size_t prefix_room = 16;
 constexpr std::size_t line_end_room = 32;
 
