@@ -221,32 +221,12 @@ void expect_dos_streams(const RunResult& run) {
 // Runs the program with its listing and its messages going to one file, as
 // "2>&1" does, and returns what arrived there.
 std::string run_merged(const std::vector<std::string>& args, const std::string& cwd) {
-    char name[] = "/tmp/vorn-merged-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) throw std::runtime_error("mkstemp");
-    unlink(name);
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork");
-    if (pid == 0) {
-        int null_fd = open("/dev/null", O_RDONLY);
-        dup2(null_fd, 0);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        if (chdir(cwd.c_str()) != 0) _exit(127);
-        std::vector<std::string> copies = args;
-        std::string program = VORN_BINARY;
-        std::vector<char*> argv{program.data()};
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    int fd = anonymous_file();
+    pid_t pid = start_vorn(args, cwd, fd, fd);
     int status = 0;
     waitpid(pid, &status, 0);
-    std::string text;
     lseek(fd, 0, SEEK_SET);
-    char chunk[4096];
-    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(got));
+    std::string text = read_all(fd);
     close(fd);
     return text;
 }

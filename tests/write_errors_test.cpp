@@ -29,39 +29,6 @@ struct Ending {
     std::string err;
 };
 
-// Starts the program in `cwd` with its standard output on `out_fd` and its
-// standard error in a file; SIGPIPE has its default action, as under a shell.
-pid_t start_vorn(const std::vector<std::string>& args, const std::string& cwd, int out_fd, int err_fd) {
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork");
-    if (pid == 0) {
-        signal(SIGPIPE, SIG_DFL);
-        int null_fd = open("/dev/null", O_RDONLY);
-        dup2(null_fd, 0);
-        dup2(out_fd, 1);
-        dup2(err_fd, 2);
-        // Only the three standard streams: a pipe end left open here would keep the pipe alive.
-        for (int fd = 3; fd < 1024; ++fd) close(fd);
-        if (chdir(cwd.c_str()) != 0) _exit(127);
-        std::vector<std::string> copies = args;
-        std::string program = VORN_BINARY;
-        std::vector<char*> argv = {program.data()};
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-int make_err_file() {
-    char name[] = "/tmp/vorn-err-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) throw std::runtime_error("mkstemp");
-    unlink(name);
-    return fd;
-}
-
 Ending finish(pid_t pid, int err_fd) {
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
@@ -78,7 +45,7 @@ Ending finish(pid_t pid, int err_fd) {
 Ending run_into_full_disk(const std::vector<std::string>& args, const std::string& cwd) {
     int full_fd = open("/dev/full", O_WRONLY);
     if (full_fd < 0) throw std::runtime_error("/dev/full");
-    int err_fd = make_err_file();
+    int err_fd = anonymous_file();
     pid_t pid = start_vorn(args, cwd, full_fd, err_fd);
     close(full_fd);
     return finish(pid, err_fd);
@@ -162,7 +129,7 @@ TEST(WriteErrors, ReaderThatClosesEarlyEndsTheRunQuietly) {
         SCOPED_TRACE(args[0]);
         int pipe_fds[2];
         ASSERT_EQ(pipe(pipe_fds), 0);
-        int err_fd = make_err_file();
+        int err_fd = anonymous_file();
         pid_t pid = start_vorn(args, dir, pipe_fds[1], err_fd);
         close(pipe_fds[1]);
         // Read the first lines, as `head` does, then go away.
