@@ -375,6 +375,14 @@ const std::vector<ChainCase> chain_cases = {
     {"then a note, /D", true, true},
 };
 
+// What follows a chain: the note and the end line, or the end line of a body
+// that ends with the chain, which has no record to show.
+std::string lines_after_chain(const ChainCase& c) {
+    if (!c.closed) return end_line + " \r\n";
+    return note_60 + (c.hex_column ? hex(60, 48, 40, 100) + " " : "") + "\r\n" + end_line + " " +
+           (c.hex_column ? hex(0xFE, 0, 0, 0) + " " : "") + "\r\n";
+}
+
 Bytes song_with_body(const Bytes& body) {
     SongBuilder song;
     song.track_count(1);
@@ -403,12 +411,7 @@ TEST(DamagedFiles, CommentOfAThousandContinuationRecords) {
         } else {
             expected += "\r\n";
         }
-        if (c.closed) {
-            expected += note_60 + (c.hex_column ? hex(60, 48, 40, 100) + " " : "") + "\r\n";
-            expected += end_line + " " + (c.hex_column ? hex(0xFE, 0, 0, 0) + " " : "") + "\r\n";
-        } else {
-            expected += end_line + " \r\n";
-        }
+        expected += lines_after_chain(c);
         EXPECT_EQ(event_lines_of_first_track(listed.listing), expected);
     }
 }
@@ -451,12 +454,7 @@ TEST(DamagedFiles, ExclusiveOfAThousandContinuationRecords) {
                 expected += "\r\n";
             }
         }
-        if (c.closed) {
-            expected += note_60 + (c.hex_column ? hex(60, 48, 40, 100) + " " : "") + "\r\n";
-            expected += end_line + " " + (c.hex_column ? hex(0xFE, 0, 0, 0) + " " : "") + "\r\n";
-        } else {
-            expected += end_line + " \r\n";
-        }
+        expected += lines_after_chain(c);
         EXPECT_EQ(event_lines_of_first_track(listed.listing), expected);
     }
 }
