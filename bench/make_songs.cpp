@@ -19,7 +19,7 @@
 #include <string>
 #include <utility>
 
-#include "fixture/rcp_builder.h"
+#include "song_builder/rcp_builder.h"
 
 namespace {
 

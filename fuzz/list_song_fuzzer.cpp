@@ -1,6 +1,8 @@
-// Lists an arbitrary byte string as one song file, through the same calls as
-// the program: the switches go through parse_options, the file through
-// list_stream, and both output streams go to /dev/null.
+// Lists an arbitrary byte string as one song file, twice in one process,
+// through the same calls as the program: the switches go through
+// parse_options, the file through list_stream, both streams into memory. The
+// two listings must be the same bytes: nothing of one listing may carry over
+// into the next.
 //
 // Input layout: 4 bytes that choose the switches, then the file itself.
 //   byte 0: bit 0 /D, bit 1 /S, bit 2 /M, bit 3 /T,
@@ -17,20 +19,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <memory>
+#include <string>
+
 #include "driver/driver.h"
-#include "driver/options.h"
+#include "driver/parse_options.h"
 #include "platform/output.h"
-#include "track/line_layout.h"
 
 namespace {
 
 constexpr std::size_t switch_bytes = 4;
-
-std::FILE* discarded() {
-    static std::FILE* sink = std::fopen("/dev/null", "w");
-    if (sink == nullptr) std::abort();
-    return sink;
-}
 
 struct Arguments {
     char storage[6][32];
@@ -83,40 +81,54 @@ void build_arguments(const std::uint8_t (&choice)[switch_bytes], Arguments& argu
     arguments.argv[arguments.argc] = nullptr;
 }
 
+// What one listing of the file wrote, both streams one after the other.
+std::string list_once(const Options& options, const std::uint8_t* file, std::size_t file_size) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&data, &size);
+    if (memory == nullptr) std::abort();
+    {
+        auto run = std::make_unique<Run>();
+        run->options = options;
+        if (!out_open(run->listing, memory) || !out_open(run->errors, memory)) std::abort();
+
+        // An empty file is read from /dev/null. Unlike a disk file, a memory
+        // stream refuses a seek past its end, so a block that ends beyond the
+        // file ends the listing there without a message.
+        std::FILE* stream = file_size == 0
+                                ? std::fopen("/dev/null", "rb")
+                                : fmemopen(const_cast<std::uint8_t*>(file), file_size, "rb");
+        if (stream == nullptr) std::abort();
+
+        FindEntry entry;
+        entry.name = "FUZZ.RCP";
+        entry.size = static_cast<std::uint32_t>(file_size);
+        entry.date = static_cast<std::uint16_t>((12 << 9) | (3 << 5) | 5);    // 1992-03-05
+        entry.time = static_cast<std::uint16_t>((14 << 11) | (7 << 5) | 15);  // 14:07:30
+        list_stream(*run, stream, "FUZZ.RCP", entry);
+        std::fclose(stream);
+        if (!out_flush(run->listing) || !out_flush(run->errors)) std::abort();
+    }
+    std::fclose(memory);
+    std::string text(data, size);
+    std::free(data);
+    return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::uint8_t choice[switch_bytes] = {};
     const std::size_t taken = size < switch_bytes ? size : switch_bytes;
     std::memcpy(choice, data, taken);
-    const std::uint8_t* file = data + taken;
-    const std::size_t file_size = size - taken;
 
-    // Nothing of the previous input may carry over: options, records, state.
     Arguments arguments;
     build_arguments(choice, arguments);
-    if (!parse_options(arguments.argc, arguments.argv)) std::abort();  // no /H is ever made
-    song_header = SongHeader{};
-    track_header = TrackHeader{};
-    listing_state = ListingState{};
-    out_open(listing_out, discarded());
-    out_open(error_out, discarded());
+    CommandLine command = parse_options(arguments.argc, arguments.argv);
+    if (command.show_usage) std::abort();  // no /H is ever made
 
-    // An empty file is read from /dev/null. Unlike a disk file, a memory
-    // stream refuses a seek past its end, so a block that ends beyond the file
-    // ends the listing there without a message.
-    std::FILE* stream = file_size == 0
-                            ? std::fopen("/dev/null", "rb")
-                            : fmemopen(const_cast<std::uint8_t*>(file), file_size, "rb");
-    if (stream == nullptr) std::abort();
-
-    FindEntry entry;
-    entry.name = "FUZZ.RCP";
-    entry.size = static_cast<std::uint32_t>(file_size);
-    entry.date = static_cast<std::uint16_t>((12 << 9) | (3 << 5) | 5);  // 1992-03-05
-    entry.time = static_cast<std::uint16_t>((14 << 11) | (7 << 5) | 15);  // 14:07:30
-    list_stream(stream, "FUZZ.RCP", entry);  // closes the stream
-
-    if (!out_flush(listing_out) || !out_flush(error_out)) std::abort();
+    std::string first = list_once(command.options, data + taken, size - taken);
+    std::string second = list_once(command.options, data + taken, size - taken);
+    if (first != second) std::abort();
     return 0;
 }

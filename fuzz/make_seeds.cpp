@@ -1,6 +1,6 @@
 // Writes the seed corpus of the listing fuzzer: make_seeds DIRECTORY
 // Every seed is 4 switch bytes (see list_song_fuzzer.cpp) and a song file
-// made by the test suite's song builder: the demo song, songs with every kind
+// made by the project's song builder: the demo song, songs with every kind
 // of record, damaged headers and blocks, and the long and deep bodies that
 // the listing must bear.
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture/rcp_builder.h"
+#include "song_builder/rcp_builder.h"
 
 namespace {
 

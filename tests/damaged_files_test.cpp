@@ -11,25 +11,14 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/options.h"
+#include "driver/parse_options.h"
 #include "fixture/capture.h"
-#include "fixture/rcp_builder.h"
+#include "fixture/expected_messages.h"
+#include "song_builder/rcp_builder.h"
 
 namespace {
 
 const std::string song_name = "SONG.RCP";
-
-// "\n[%s]を読み込めません。\n" (cannot read) as written to the error output.
-std::string cannot_read(const std::string& path) {
-    return "\r\n[" + path + "]\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x81\x42\r\n";
-}
-
-// "\n[%s]はＲＣＭ２用のファイルではありません。\n" (not a file for RCM2).
-std::string foreign_file(const std::string& path) {
-    return "\r\n[" + path +
-           "]\x82\xcd\x82\x71\x82\x62\x82\x6c\x82\x51\x97\x70\x82\xcc\x83\x74\x83\x40\x83\x43"
-           "\x83\x8b\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\r\n";
-}
 
 // A song file in a directory of its own, listed in-process with the switches
 // of a command line. The entry stays the same whatever the bytes, so that the
@@ -42,17 +31,17 @@ struct SongFile {
 
     Captured list(const Bytes& bytes, const std::vector<std::string>& switches) const {
         write_file(path(), bytes);
-        reset_run_state();
         std::vector<const char*> argv = {"vorn"};
         for (const std::string& s : switches) argv.push_back(s.c_str());
         argv.push_back(song_name.c_str());
-        EXPECT_TRUE(parse_options(static_cast<int>(argv.size()), argv.data()));
+        const CommandLine command = parse_options(static_cast<int>(argv.size()), argv.data());
+        EXPECT_FALSE(command.show_usage);
         FindEntry entry;
         entry.name = song_name;
         entry.size = entry_size;
         entry.date = (12 << 9) | (3 << 5) | 5;      // 1992-03-05
         entry.time = (14 << 11) | (7 << 5) | 15;    // 14:07:30
-        return capture_output([&] { list_file(directory, entry); });
+        return capture_output(command.options, [&](Run& run) { list_file(run, directory, entry); });
     }
 };
 
@@ -211,7 +200,9 @@ TEST(DamagedFiles, FlipsInsideABodyChangeOnlyThatTrack) {
             for (std::size_t n = 1 + random.below(4); n > 0; --n) {
                 std::size_t at = blocks[k].start + 44 + random.below(blocks[k].body_length);
                 flipped[at] ^= static_cast<std::uint8_t>(1 + random.below(255));
-                where += " " + std::to_string(at);
+                // Two appends: GCC 12 warns falsely (-Wrestrict) on " " + std::string.
+                where += ' ';
+                where += std::to_string(at);
             }
             SCOPED_TRACE(where + (switches.empty() ? "" : ", /D"));
             const Captured first = file.list(flipped, switches);
@@ -246,7 +237,8 @@ TEST(DamagedFiles, FlipsAnywhereGiveTheSameOutputTwice) {
                 at = hot[random.below(6)];
             }
             flipped[at] ^= static_cast<std::uint8_t>(1 + random.below(255));
-            where += " " + std::to_string(at);
+            where += ' ';
+            where += std::to_string(at);
         }
         const std::vector<std::string> switches = trial % 3 == 0   ? std::vector<std::string>{"/D"}
                                                   : trial % 3 == 1 ? std::vector<std::string>{"/M2-3"}
@@ -258,9 +250,9 @@ TEST(DamagedFiles, FlipsAnywhereGiveTheSameOutputTwice) {
         EXPECT_EQ(first.errors, second.errors);
         const std::string path = file.path();
         EXPECT_TRUE(first.errors.empty() || first.errors == cannot_read(path) ||
-                    first.errors == foreign_file(path))
+                    first.errors == foreign(path))
             << first.errors;
-        if (first.errors == foreign_file(path))
+        if (first.errors == foreign(path))
             EXPECT_EQ(first.listing, "");
         else
             EXPECT_EQ(first.listing.rfind("\r\nFILE NAME :SONG.RCP ", 0), 0u);

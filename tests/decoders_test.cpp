@@ -12,13 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-#include "driver/options.h"
 #include "fixture/capture.h"
-#include "fixture/rcp_builder.h"
 #include "fixture/walk_harness.h"
+#include "layout/line_layout.h"
 #include "rcp/records.h"
-#include "track/line_layout.h"
+#include "song_builder/rcp_builder.h"
 #include "track/measure_table.h"
 #include "track/walk_track.h"
 
@@ -31,18 +29,18 @@ Bytes body_of(const std::vector<Record>& records, bool end_record = true) {
     return track.body;
 }
 
-std::vector<std::string> list_body(const Bytes& body, std::uint8_t channel = 0,
-                                   std::uint8_t song_key = 0) {
-    WalkSetup setup;
-    setup.channel = channel;
-    setup.song_key = song_key;
-    Captured captured = walk_body(body, setup);
+std::vector<std::string> list_body(const Bytes& body, const WalkSetup& setup = {},
+                                   ListingState* state_after = nullptr) {
+    Captured captured = walk_body(body, setup, state_after);
     EXPECT_EQ(captured.errors, "");
     return listing_lines(captured.listing);
 }
 
-std::vector<std::string> list_records(const std::vector<Record>& records) {
-    return list_body(body_of(records));
+std::vector<std::string> list_records(const std::vector<Record>& records, const Options& options = {},
+                                      ListingState* state_after = nullptr) {
+    WalkSetup setup;
+    setup.options = options;
+    return list_body(body_of(records), setup, state_after);
 }
 
 // A comment line without /D: the text padded to 20, no space before the line end.
@@ -67,7 +65,6 @@ void expect_single_lines(const RecordCase* cases, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const RecordCase& c = cases[i];
         SCOPED_TRACE(c.text);
-        reset_run_state();
         std::vector<std::string> expected = {event_line(1, 1, c.text), end_line};
         EXPECT_EQ(list_records({c.record}), expected);
     }
@@ -100,9 +97,10 @@ TEST(NoteLine, NameNumberStepGateAndVelocity) {
     };
     for (const NoteCase& c : cases) {
         SCOPED_TRACE(c.text);
-        reset_run_state();
+        WalkSetup setup;
+        setup.song_key = c.key;
         std::vector<std::string> expected = {event_line(1, 1, c.text), end_line};
-        EXPECT_EQ(list_body(body_of({c.record}), 0, c.key), expected);
+        EXPECT_EQ(list_body(body_of({c.record}), setup), expected);
     }
 }
 
@@ -166,7 +164,6 @@ TEST(NoteLine, TieMarkFromTheLookAhead) {
     };
     for (const TieCase& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_run_state();
         std::vector<std::string> lines = list_body(body_of(c.records, c.end_record));
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], event_line(1, 1, c.first_text));
@@ -174,7 +171,6 @@ TEST(NoteLine, TieMarkFromTheLookAhead) {
 }
 
 TEST(NoteLine, SpelledInTheKeySetByAKeyRecord) {
-    reset_run_state();
     std::vector<std::string> expected = {
         event_line(1, 1, "Music Key Eb Major "),
         event_line(0, 0, "Db4  61  10  10  90"),
@@ -182,15 +178,18 @@ TEST(NoteLine, SpelledInTheKeySetByAKeyRecord) {
         event_line(0, 0, "C#4  61  10  10  90"),
         end_line,
     };
-    EXPECT_EQ(list_records({{0xF5, 11, 0, 0}, {61, 10, 10, 90}, {0xF5, 2, 0, 0}, {61, 10, 10, 90}}),
+    ListingState state_after;
+    EXPECT_EQ(list_records({{0xF5, 11, 0, 0}, {61, 10, 10, 90}, {0xF5, 2, 0, 0}, {61, 10, 10, 90}}, {},
+                           &state_after),
               expected);
-    EXPECT_EQ(listing_state.current_key, 2);
+    EXPECT_EQ(state_after.current_key, 2);
 }
 
 TEST(NoteLine, SongKeyIsTheStartingKey) {
-    reset_run_state();
+    WalkSetup setup;
+    setup.song_key = 11;
     std::vector<std::string> expected = {event_line(1, 1, "Db4  61  10  20  90"), end_line};
-    EXPECT_EQ(list_body(body_of({{61, 10, 20, 90}}), 0, 11), expected);
+    EXPECT_EQ(list_body(body_of({{61, 10, 20, 90}}), setup), expected);
 }
 
 // ---------------------------------------------------------------- control lines
@@ -226,11 +225,13 @@ TEST(ControlLine, ChannelAndCurrentChannel) {
     };
     for (const ChannelCase& c : cases) {
         SCOPED_TRACE(c.text);
-        reset_run_state();
-        options.smpu_notation = c.smpu;
+        WalkSetup setup;
+        setup.channel = 5;
+        setup.options.smpu_notation = c.smpu;
         std::vector<std::string> expected = {event_line(1, 1, c.text), end_line};
-        EXPECT_EQ(list_body(body_of({c.record}), 5), expected);
-        EXPECT_EQ(listing_state.current_channel, c.channel_after);
+        ListingState state_after;
+        EXPECT_EQ(list_body(body_of({c.record}), setup, &state_after), expected);
+        EXPECT_EQ(state_after.current_channel, c.channel_after);
     }
 }
 
@@ -279,11 +280,11 @@ TEST(ControlLine, KeyChangeSetsTheKeyForLaterNotes) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.key_text);
-        reset_run_state();
         std::vector<std::string> expected = {event_line(1, 1, c.key_text),
                                              event_line(0, 0, c.note_text), end_line};
-        EXPECT_EQ(list_records({{0xF5, c.key, 0, 0}, {61, 0, 20, 90}}), expected);
-        EXPECT_EQ(listing_state.current_key, c.key);
+        ListingState state_after;
+        EXPECT_EQ(list_records({{0xF5, c.key, 0, 0}, {61, 0, 20, 90}}, {}, &state_after), expected);
+        EXPECT_EQ(state_after.current_key, c.key);
     }
 }
 
@@ -297,7 +298,6 @@ TEST(ControlLine, RepeatBrackets) {
 }
 
 TEST(ControlLine, KeyAndRepeatLinesBlankTheNextColumnsAndKeepTheStep) {
-    reset_run_state();
     std::vector<std::string> expected = {
         event_line(1, 1, "D 4  62  10  10 100"),
         event_line(0, 2, "      ]   4        "),
@@ -349,7 +349,6 @@ TEST(ControlLine, UnnamedLines) {
 }
 
 TEST(ControlLine, CommandStepsAdvanceTheStepNumber) {
-    reset_run_state();
     // 0xFA and 0xFB add nothing to the measure total but advance the step number;
     // a 0xF7 record after a note is listed on its own.
     std::vector<std::string> expected = {
@@ -379,7 +378,6 @@ std::vector<Record> intro_records() {
 }
 
 TEST(CommentLine, IntroConsumesItsNineContinuationRecords) {
-    reset_run_state();
     std::vector<Record> records = intro_records();
     records.push_back({60, 10, 40, 100});
     std::vector<std::string> expected = {
@@ -391,7 +389,7 @@ TEST(CommentLine, IntroConsumesItsNineContinuationRecords) {
 }
 
 TEST(CommentLine, IntroUnderHexColumn) {
-    reset_run_state();
+    Options options;
     options.hex_column = true;
     std::vector<Record> records = intro_records();
     std::vector<std::string> expected = {"   1    1 ;Intro" + std::string(15, ' ') +
@@ -399,7 +397,7 @@ TEST(CommentLine, IntroUnderHexColumn) {
     for (std::size_t i = 1; i < records.size(); ++i)
         expected.push_back(continuation_line(records[i]));
     expected.push_back(std::string(10, ' ') + ";***  Truck End  ***" + " " + "  FE 00 00 00" + " ");
-    EXPECT_EQ(list_records(records), expected);
+    EXPECT_EQ(list_records(records, options), expected);
 }
 
 TEST(CommentLine, ShortTexts) {
@@ -418,7 +416,6 @@ TEST(CommentLine, ShortTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_run_state();
         std::vector<Record> records = c.records;
         records.push_back({60, 10, 40, 100});
         std::vector<std::string> expected = {comment_line(1, 1, c.text),
@@ -439,7 +436,6 @@ std::vector<Record> long_comment_records() {
 }
 
 TEST(CommentLine, LongChainShowsTwentyTwoBytesAndConsumesAll) {
-    reset_run_state();
     std::vector<Record> records = long_comment_records();
     ASSERT_EQ(records.size(), 16u);
     records.push_back({60, 10, 40, 100});
@@ -452,7 +448,7 @@ TEST(CommentLine, LongChainShowsTwentyTwoBytesAndConsumesAll) {
 }
 
 TEST(CommentLine, LongChainUnderHexColumnListsEveryRecord) {
-    reset_run_state();
+    Options options;
     options.hex_column = true;
     std::vector<Record> records = long_comment_records();
     records.push_back({60, 10, 40, 100});
@@ -462,7 +458,7 @@ TEST(CommentLine, LongChainUnderHexColumnListsEveryRecord) {
     expected.push_back(event_line(0, 0, "C 4  60  10  40 100") + hex(records[16]) + " ");
     expected.push_back(std::string(10, ' ') + ";***  Truck End  ***" + " " + hex({0xFE, 0, 0, 0}) +
                        " ");
-    EXPECT_EQ(list_records(records), expected);
+    EXPECT_EQ(list_records(records, options), expected);
 }
 
 // ---------------------------------------------------------------- exclusives
@@ -477,7 +473,6 @@ std::string dump_row(const std::string& cells) {
 const std::string dump_indent(30, ' ');
 
 TEST(ExclusiveLine, MessageDumpedOnTheSameLine) {
-    reset_run_state();
     std::vector<std::string> expected = {
         "   1    1 :Tr.Excl     100  64" + dump_row("41 10 42 12 gt F7"),
         event_line(0, 0, "C 4  60  10  40 100"),  // 16 bytes on
@@ -492,7 +487,7 @@ TEST(ExclusiveLine, MessageDumpedOnTheSameLine) {
 }
 
 TEST(ExclusiveLine, HexColumnListsTheRecordsInsteadOfTheDump) {
-    reset_run_state();
+    Options options;
     options.hex_column = true;
     // The measure end first puts the exclusive at offset 0x30 with the measure shown.
     std::vector<std::string> expected = {
@@ -507,7 +502,8 @@ TEST(ExclusiveLine, HexColumnListsTheRecordsInsteadOfTheDump) {
                             {0x98, 0, 100, 64},
                             {0xF7, 0, 0x41, 0x10},
                             {0xF7, 0, 0x42, 0x12},
-                            {0xF7, 0, 0x80, 0xF7}}),
+                            {0xF7, 0, 0x80, 0xF7}},
+                           options),
               expected);
 }
 
@@ -560,7 +556,6 @@ TEST(ExclusiveLine, Dumps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_run_state();
         std::vector<Record> records = c.records;
         records.push_back({60, 10, 40, 100});
         std::vector<std::string> expected = {"   1    1 :Tr.Excl     100  64" + c.dump[0]};
@@ -572,7 +567,6 @@ TEST(ExclusiveLine, Dumps) {
 }
 
 TEST(ExclusiveLine, StepAndValuesAndTheStepAfterIt) {
-    reset_run_state();
     std::vector<std::string> expected = {
         "   1    1 :Tr.Excl  12   0 255" + dump_row("F7"),
         event_line(0, 2, "C 4  60  10  40 100"),
@@ -591,7 +585,6 @@ std::vector<Record> long_exclusive_records() {
 }
 
 TEST(ExclusiveLine, LongChainDumpsAtMost319BytesAndConsumesAll) {
-    reset_run_state();
     std::vector<Record> records = long_exclusive_records();
     records.push_back({60, 10, 40, 100});
     // Twenty rows: 319 data bytes, then the F7 cell of the fill.
@@ -618,7 +611,7 @@ TEST(ExclusiveLine, LongChainDumpsAtMost319BytesAndConsumesAll) {
 }
 
 TEST(ExclusiveLine, LongChainUnderHexColumnListsEveryRecord) {
-    reset_run_state();
+    Options options;
     options.hex_column = true;
     std::vector<Record> records = long_exclusive_records();
     records.push_back({60, 10, 40, 100});
@@ -628,7 +621,7 @@ TEST(ExclusiveLine, LongChainUnderHexColumnListsEveryRecord) {
     expected.push_back(event_line(0, 0, "C 4  60  10  40 100") + hex(records[201]) + " ");
     expected.push_back(std::string(10, ' ') + ";***  Truck End  ***" + " " + hex({0xFE, 0, 0, 0}) +
                        " ");
-    EXPECT_EQ(list_records(records), expected);
+    EXPECT_EQ(list_records(records, options), expected);
 }
 
 }  // namespace

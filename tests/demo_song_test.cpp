@@ -1,7 +1,7 @@
 // The committed demo song is exactly what the fixture builder makes.
 #include <gtest/gtest.h>
 
-#include "fixture/rcp_builder.h"
+#include "song_builder/rcp_builder.h"
 
 TEST(DemoSong, CommittedFileMatchesTheBuilder) {
     Bytes committed = read_file(std::string(VORN_SOURCE_DIR) + "/examples/DEMO.RCP");

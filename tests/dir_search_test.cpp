@@ -137,6 +137,12 @@ const MatchCase match_cases[] = {
     {"S*N*G.RCP", "SNG.RCP", true},
     {"*AB*AB.*", "XABYABZAB.RCP", true},
     {"*AB*AB.*", "XABYABZA.RCP", false},
+    // Stars in a row match as one.
+    {"SONG**.*", "SONG.RCP", true},
+    {"SONG**.*", "SONGX.R36", true},
+    {"SONG**.*", "SONX.RCP", false},
+    {"S**G.RCP", "SONG.RCP", true},
+    {"**.**", "SONG.RCP", true},
     // ASCII letters ignore case; other bytes match only themselves.
     {"song.r36", "SONG.R36", true},
     {"Song.Rcp", "sONG.rCP", true},

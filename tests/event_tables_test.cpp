@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "events/event_record.h"
-#include "fixture/capture.h"
+#include "events/event_names.h"
+#include "rcp/event_record.h"
 
 namespace {
 
@@ -35,7 +35,6 @@ const std::map<unsigned, std::string> named_controllers = {
 };
 
 TEST(EventNameTest, EveryCommandCodeHasItsNameOrTheEmptyText) {
-    reset_run_state();
     ASSERT_EQ(named_events.size(), 37u);
     for (unsigned code = 0x80; code <= 0xFF; ++code) {
         const char* name = event_name(static_cast<std::uint8_t>(code));
@@ -47,7 +46,6 @@ TEST(EventNameTest, EveryCommandCodeHasItsNameOrTheEmptyText) {
 }
 
 TEST(EventNameTest, SampleEntries) {
-    reset_run_state();
     EXPECT_STREQ(event_name(0x80), "");
     EXPECT_STREQ(event_name(0xC4), "");
     EXPECT_STREQ(event_name(0xE8), "");
@@ -61,7 +59,6 @@ TEST(EventNameTest, SampleEntries) {
 }
 
 TEST(EventNameTest, NoteNumbersHaveNoName) {
-    reset_run_state();
     for (unsigned code = 0x00; code < 0x80; ++code) {
         const char* name = event_name(static_cast<std::uint8_t>(code));
         ASSERT_NE(name, nullptr);
@@ -70,7 +67,6 @@ TEST(EventNameTest, NoteNumbersHaveNoName) {
 }
 
 TEST(ControllerNameTest, EveryNumberOfTheTableHasItsNameOrTheEmptyText) {
-    reset_run_state();
     ASSERT_EQ(named_controllers.size(), 20u);
     for (unsigned number = 0; number < 128; ++number) {
         const char* name = controller_name(number);
@@ -82,7 +78,6 @@ TEST(ControllerNameTest, EveryNumberOfTheTableHasItsNameOrTheEmptyText) {
 }
 
 TEST(ControllerNameTest, SampleEntries) {
-    reset_run_state();
     EXPECT_STREQ(controller_name(0), "PG.BANK");
     EXPECT_STREQ(controller_name(32), "PG.BANK");
     EXPECT_STREQ(controller_name(100), "RPN (L)");
@@ -91,7 +86,6 @@ TEST(ControllerNameTest, SampleEntries) {
 }
 
 TEST(ControllerNameTest, NumbersPastTheTableAreEmpty) {
-    reset_run_state();
     // The table has 128 entries; a larger number must not read past it.
     for (unsigned number = 128; number <= 255; ++number) {
         const char* name = controller_name(number);
@@ -103,7 +97,6 @@ TEST(ControllerNameTest, NumbersPastTheTableAreEmpty) {
 }
 
 TEST(StepTextTest, ThreeColumnsOrThreeSpaces) {
-    reset_run_state();
     struct Case {
         std::uint8_t step;
         const char* text;
@@ -119,7 +112,6 @@ TEST(StepTextTest, ThreeColumnsOrThreeSpaces) {
 }
 
 TEST(BodyEndTest, EndsAfterTheLastWholeRecord) {
-    reset_run_state();
     std::vector<std::uint8_t> body(64, 0);
     struct Case {
         std::size_t length;
@@ -137,7 +129,6 @@ TEST(BodyEndTest, EndsAfterTheLastWholeRecord) {
 }
 
 TEST(BodyEndTest, RecordsAreReadInPlaceByteByByte) {
-    reset_run_state();
     const std::vector<std::uint8_t> body = {0x3C, 0x30, 0x18, 0x64, 0xEB, 0x00, 0x07, 0x7F};
     const EventRecord* records = body_records(body.data());
     EXPECT_EQ(records[1].code, 0xEB);

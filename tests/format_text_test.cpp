@@ -64,17 +64,20 @@ TEST(FormatText, CutToCapacityAndAlwaysTerminated) {
 TEST(FormatText, FieldWritersMatchTheirConversions) {
     char text[32];
     for (int width = 1; width <= 8; ++width) {
-        std::string format = "%" + std::to_string(width) + "i";
+        // Made with snprintf: GCC 12 warns falsely (-Wrestrict) on "%" + std::string.
+        char format[8];
+        std::snprintf(format, sizeof format, "%%%ii", width);
         for (int value = -32768; value <= 32767; value += (value > -300 && value < 300) ? 1 : 97) {
             char* end = put_decimal(text, value, width);
-            ASSERT_EQ(std::string(text, end), reference(format.c_str(), value)) << format;
+            ASSERT_EQ(std::string(text, end), reference(format, value)) << format;
         }
     }
     for (int width = 2; width <= 4; ++width) {
-        std::string format = "%" + std::to_string(width) + ".2X";
+        char format[8];
+        std::snprintf(format, sizeof format, "%%%i.2X", width);
         for (unsigned byte = 0; byte <= 0xFF; ++byte) {
             char* end = put_hex_byte(text, byte, width);
-            ASSERT_EQ(std::string(text, end), reference(format.c_str(), byte)) << format;
+            ASSERT_EQ(std::string(text, end), reference(format, byte)) << format;
         }
     }
     for (unsigned word = 0; word <= 0xFFFF; ++word) {

@@ -10,20 +10,28 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
-#include "events/event_record.h"
 #include "fixture/capture.h"
+#include "layout/line_layout.h"
 #include "platform/output.h"
-#include "track/line_layout.h"
+#include "rcp/event_record.h"
+#include "rcp/options.h"
 #include "track/measure_table.h"
 
 namespace {
 
 using Body = std::vector<std::uint8_t>;
 
-void set_line_buffer(const std::string& text) {
+// A run with default options and both streams in memory, and the listing of
+// one track writing to it.
+struct LineRun {
+    CapturedRun captured;
+    TrackListing listing{captured.run.listing, captured.run.options};
+    Options& options() { return captured.run.options; }
+};
+
+void set_line_buffer(TrackListing& listing, const std::string& text) {
     ASSERT_LT(text.size(), line_buffer_size);
-    std::snprintf(line_buffer, line_buffer_size, "%s", text.c_str());
+    std::snprintf(listing.line_buffer, line_buffer_size, "%s", text.c_str());
 }
 
 // A body of `record_count` zero records with `record` placed at `index`.
@@ -38,11 +46,12 @@ const EventRecord* record_at(const Body& body, std::size_t index) {
     return body_records(body.data()) + index;
 }
 
-void set_columns(bool show_measure, bool show_step, std::int16_t measure, std::int16_t step) {
-    listing_state.show_measure = show_measure;
-    listing_state.show_step = show_step;
-    listing_state.measure_number = measure;
-    listing_state.step_number = step;
+void set_columns(ListingState& state, bool show_measure, bool show_step, std::int16_t measure,
+                 std::int16_t step) {
+    state.show_measure = show_measure;
+    state.show_step = show_step;
+    state.measure_number = measure;
+    state.step_number = step;
 }
 
 bool same_state(const ListingState& a, const ListingState& b) {
@@ -52,14 +61,13 @@ bool same_state(const ListingState& a, const ListingState& b) {
            a.body_start == b.body_start;
 }
 
-// Points measure_table at `entries` for one test and clears it afterwards.
-struct MeasureTableScope {
-    explicit MeasureTableScope(std::vector<std::uint16_t>& entries) {
-        measure_table.entries = entries.data();
-        measure_table.count = static_cast<std::uint16_t>(entries.size());
-    }
-    ~MeasureTableScope() { measure_table = MeasureTable{}; }
-};
+// A measure table holding `entries`, entry k-1 for measure k.
+MeasureTable table_of(const std::vector<std::uint16_t>& entries) {
+    MeasureTable table;
+    EXPECT_TRUE(allocate_measure_table(table, static_cast<std::uint16_t>(entries.size())));
+    for (std::size_t i = 0; i < table.count; ++i) table.entries[i] = entries[i];
+    return table;
+}
 
 TEST(LinePrefixTest, ColumnsAndSeparator) {
     struct Case {
@@ -84,13 +92,14 @@ TEST(LinePrefixTest, ColumnsAndSeparator) {
         {false, true, 12345, 32767, false, "    32767 :"},
     };
     for (const Case& c : cases) {
-        reset_run_state();
-        set_columns(c.show_measure, c.show_step, c.measure, c.step);
-        ListingState before = listing_state;
-        Captured out = capture_output([&] { write_line_prefix(c.comment); });
+        LineRun line;
+        set_columns(line.listing.state, c.show_measure, c.show_step, c.measure, c.step);
+        ListingState before = line.listing.state;
+        write_line_prefix(line.listing, c.comment);
+        Captured out = line.captured.take();
         EXPECT_EQ(out.listing, c.expected) << "measure " << c.measure << ", step " << c.step;
         EXPECT_EQ(out.errors, "");
-        EXPECT_TRUE(same_state(listing_state, before));
+        EXPECT_TRUE(same_state(line.listing.state, before));
     }
 }
 
@@ -130,108 +139,112 @@ TEST(LineEndTest, ByteAndOffsetColumns) {
          "   FD 00 00 00    0010 \r\n"},
     };
     for (const Case& c : cases) {
-        reset_run_state();
+        LineRun line;
         SCOPED_TRACE(c.name);
-        options.hex_column = c.hex_column;
+        line.options().hex_column = c.hex_column;
         Body body = body_with(c.record_index + 2, c.record_index, c.record);
-        listing_state.body_start = body.data();
-        set_columns(c.show_measure, true, 1, 1);
-        ListingState before = listing_state;
-        Captured out = capture_output([&] { write_line_end(c.comment, record_at(body, c.record_index)); });
+        line.listing.state.body_start = body.data();
+        set_columns(line.listing.state, c.show_measure, true, 1, 1);
+        ListingState before = line.listing.state;
+        write_line_end(line.listing, c.comment, record_at(body, c.record_index));
+        Captured out = line.captured.take();
         EXPECT_EQ(out.listing, c.expected);
-        EXPECT_TRUE(same_state(listing_state, before));
+        EXPECT_TRUE(same_state(line.listing.state, before));
     }
 }
 
 TEST(EventLineTest, PrefixTextAndLineEnd) {
-    reset_run_state();
+    LineRun line;
     Body body = body_with(3, 1, {0x3C, 0x30, 0x18, 0x64});
-    listing_state.body_start = body.data();
-    set_columns(true, true, 12, 1);
-    set_line_buffer(" C 4      48  24 100");
-    ListingState before = listing_state;
-    Captured out = capture_output([&] { write_event_line(record_at(body, 1)); });
+    line.listing.state.body_start = body.data();
+    set_columns(line.listing.state, true, true, 12, 1);
+    set_line_buffer(line.listing, " C 4      48  24 100");
+    ListingState before = line.listing.state;
+    write_event_line(line.listing, record_at(body, 1));
+    Captured out = line.captured.take();
     EXPECT_EQ(out.listing, "  12    1 : C 4      48  24 100 \r\n");
-    EXPECT_TRUE(same_state(listing_state, before));
+    EXPECT_TRUE(same_state(line.listing.state, before));
 
-    options.hex_column = true;
-    out = capture_output([&] { write_event_line(record_at(body, 1)); });
+    line.options().hex_column = true;
+    write_event_line(line.listing, record_at(body, 1));
+    out = line.captured.take();
     EXPECT_EQ(out.listing, "  12    1 : C 4      48  24 100   3C 30 18 64    0030 \r\n");
 }
 
 TEST(EventLineTest, TextsOfEveryLengthAndLineFeedsInThem) {
     // The text is scanned a word at a time: every length and every place of
     // an LF must come out as the plain copy would, LF as CR LF.
-    reset_run_state();
+    LineRun line;
     Body body = body_with(1, 0, {0x90, 0x00, 0x01, 0x02});
-    listing_state.body_start = body.data();
-    set_columns(false, false, 1, 1);
+    line.listing.state.body_start = body.data();
+    set_columns(line.listing.state, false, false, 1, 1);
     for (std::size_t length = 0; length < line_buffer_size; ++length) {
         for (std::size_t line_feed : {length, std::size_t{0}, length / 2, length - 1}) {
             std::string text(length, 'x');
             for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('A' + (i * 7) % 26);
             if (line_feed < length) text[line_feed] = '\n';
-            std::memset(line_buffer, 'z', line_buffer_size);
-            std::memcpy(line_buffer, text.c_str(), length + 1);
+            std::memset(line.listing.line_buffer, 'z', line_buffer_size);
+            std::memcpy(line.listing.line_buffer, text.c_str(), length + 1);
             std::string expected = "          :" + crlf(text) + " \r\n";
-            Captured out = capture_output([&] { write_event_line(record_at(body, 0)); });
+            write_event_line(line.listing, record_at(body, 0));
+            Captured out = line.captured.take();
             ASSERT_EQ(out.listing, expected) << "length " << length << ", LF at " << line_feed;
         }
     }
 }
 
 TEST(EventLineTest, PercentSignsInTheTextAreWrittenUnchanged) {
-    reset_run_state();
+    LineRun line;
     Body body = body_with(1, 0, {0xE7, 0x00, 0x64, 0x40});
-    listing_state.body_start = body.data();
-    set_columns(false, false, 1, 1);
-    set_line_buffer("100% %d %s %n %% %");
-    Captured out = capture_output([&] { write_event_line(record_at(body, 0)); });
+    line.listing.state.body_start = body.data();
+    set_columns(line.listing.state, false, false, 1, 1);
+    set_line_buffer(line.listing, "100% %d %s %n %% %");
+    write_event_line(line.listing, record_at(body, 0));
+    Captured out = line.captured.take();
     EXPECT_EQ(out.listing, "          :100% %d %s %n %% % \r\n");
 }
 
 TEST(EventLineTest, OffsetOnlyOnTheFirstLineOfAMeasure) {
-    reset_run_state();
-    options.hex_column = true;
+    LineRun line;
+    line.options().hex_column = true;
     Body body = {0x3C, 0x30, 0x18, 0x64, 0x3E, 0x00, 0x18, 0x64, 0x40, 0x18, 0x18, 0x64};
-    listing_state.body_start = body.data();
-    Captured out = capture_output([&] {
-        set_line_buffer("one");
-        write_event_line(record_at(body, 0));
-        after_event_line(0x30);
-        set_line_buffer("two");
-        write_event_line(record_at(body, 1));
-        after_event_line(0x00);
-        set_line_buffer("three");
-        write_event_line(record_at(body, 2));
-        after_event_line(0x18);
-    });
+    TrackListing& listing = line.listing;
+    listing.state.body_start = body.data();
+    set_line_buffer(listing, "one");
+    write_event_line(listing, record_at(body, 0));
+    after_event_line(listing, 0x30);
+    set_line_buffer(listing, "two");
+    write_event_line(listing, record_at(body, 1));
+    after_event_line(listing, 0x00);
+    set_line_buffer(listing, "three");
+    write_event_line(listing, record_at(body, 2));
+    after_event_line(listing, 0x18);
+    Captured out = line.captured.take();
     // The line after a step of 0 leaves its step column blank.
     EXPECT_EQ(out.listing,
               "   1    1 :one   3C 30 18 64    002C \r\n"
               "        2 :two   3E 00 18 64 \r\n"
               "          :three   40 18 18 64 \r\n");
-    EXPECT_EQ(listing_state.step_number, 3);
+    EXPECT_EQ(listing.state.step_number, 3);
 }
 
 TEST(CommentLineTest, NoSpaceBeforeTheNewlineOrTheByteColumn) {
-    reset_run_state();
+    LineRun line;
+    TrackListing& listing = line.listing;
     Body body = body_with(2, 1, {0xF6, 0x00, 0x48, 0x69});
-    listing_state.body_start = body.data();
-    set_columns(true, true, 2, 1);
-    Captured out = capture_output([&] {
-        write_line_prefix(true);
-        out_text(listing_out, "Hi");
-        write_line_end(true, record_at(body, 1));
-    });
+    listing.state.body_start = body.data();
+    set_columns(listing.state, true, true, 2, 1);
+    write_line_prefix(listing, true);
+    out_text(listing.out, "Hi");
+    write_line_end(listing, true, record_at(body, 1));
+    Captured out = line.captured.take();
     EXPECT_EQ(out.listing, "   2    1 ;Hi\r\n");
 
-    options.hex_column = true;
-    out = capture_output([&] {
-        write_line_prefix(true);
-        out_text(listing_out, "Hi");
-        write_line_end(true, record_at(body, 1));
-    });
+    line.options().hex_column = true;
+    write_line_prefix(listing, true);
+    out_text(listing.out, "Hi");
+    write_line_end(listing, true, record_at(body, 1));
+    out = line.captured.take();
     EXPECT_EQ(out.listing, "   2    1 ;Hi  F6 00 48 69    0030 \r\n");
 }
 
@@ -254,23 +267,25 @@ TEST(AfterEventLineTest, StepCountAndColumnFlags) {
         {true, false, 9, 0xFFFF, true, 10},
     };
     for (const Case& c : cases) {
-        reset_run_state();
-        set_columns(c.show_measure, c.show_step, 6, c.step_number);
-        listing_state.current_channel = 17;
-        listing_state.current_key = 3;
-        after_event_line(c.step);
-        EXPECT_FALSE(listing_state.show_measure) << "step " << c.step;
-        EXPECT_EQ(listing_state.show_step, c.show_step_after) << "step " << c.step;
-        EXPECT_EQ(listing_state.step_number, c.step_number_after) << "step " << c.step;
-        EXPECT_EQ(listing_state.measure_number, 6);
-        EXPECT_EQ(listing_state.current_channel, 17);
-        EXPECT_EQ(listing_state.current_key, 3);
+        LineRun line;
+        ListingState& state = line.listing.state;
+        set_columns(state, c.show_measure, c.show_step, 6, c.step_number);
+        state.current_channel = 17;
+        state.current_key = 3;
+        after_event_line(line.listing, c.step);
+        EXPECT_FALSE(state.show_measure) << "step " << c.step;
+        EXPECT_EQ(state.show_step, c.show_step_after) << "step " << c.step;
+        EXPECT_EQ(state.step_number, c.step_number_after) << "step " << c.step;
+        EXPECT_EQ(state.measure_number, 6);
+        EXPECT_EQ(state.current_channel, 17);
+        EXPECT_EQ(state.current_key, 3);
     }
 }
 
 TEST(AfterEventLineTest, WritesNothing) {
-    reset_run_state();
-    Captured out = capture_output([] { after_event_line(48); });
+    LineRun line;
+    after_event_line(line.listing, 48);
+    Captured out = line.captured.take();
     EXPECT_EQ(out.listing, "");
 }
 
@@ -294,20 +309,20 @@ TEST(MeasureEndLineTest, TotalOfTheCurrentMeasure) {
         {"/D later in a measure", false, true, 2, true,
          "          :------  192 -------   FD 00 00 00 \r\n"},
     };
-    std::vector<std::uint16_t> entries = {5, 192, 0, 65535, 77};
+    const MeasureTable table = table_of({5, 192, 0, 65535, 77});
     for (const Case& c : cases) {
-        reset_run_state();
+        LineRun line;
         SCOPED_TRACE(c.name);
-        MeasureTableScope scope(entries);
-        options.hex_column = c.hex_column;
+        line.options().hex_column = c.hex_column;
         Body body = body_with(4, 2, {0xFD, 0x00, 0x00, 0x00});
-        listing_state.body_start = body.data();
+        line.listing.state.body_start = body.data();
         // The step number never shows on this line.
-        set_columns(c.show_measure, c.show_step, c.measure, 9);
-        ListingState before = listing_state;
-        Captured out = capture_output([&] { write_measure_end_line(record_at(body, 2)); });
+        set_columns(line.listing.state, c.show_measure, c.show_step, c.measure, 9);
+        ListingState before = line.listing.state;
+        write_measure_end_line(line.listing, record_at(body, 2), measure_total(table, c.measure));
+        Captured out = line.captured.take();
         EXPECT_EQ(out.listing, c.expected);
-        EXPECT_TRUE(same_state(listing_state, before));
+        EXPECT_TRUE(same_state(line.listing.state, before));
     }
 }
 
@@ -330,25 +345,27 @@ TEST(SameMeasureLineTest, TenBitNumberPlusOne) {
         {0x05, 0xFC, 0xFF, "========  6 ======="},
     };
     for (const Case& c : cases) {
-        reset_run_state();
+        LineRun line;
         Body body = body_with(3, 1, {0xFC, c.byte1, c.byte2, c.byte3});
-        listing_state.body_start = body.data();
-        set_columns(true, true, 4, 1);
-        ListingState before = listing_state;
-        Captured out = capture_output([&] { write_same_measure_line(record_at(body, 1)); });
+        line.listing.state.body_start = body.data();
+        set_columns(line.listing.state, true, true, 4, 1);
+        ListingState before = line.listing.state;
+        write_same_measure_line(line.listing, record_at(body, 1));
+        Captured out = line.captured.take();
         EXPECT_EQ(out.listing, std::string("   4    1 :") + c.text + " \r\n")
             << "bytes " << int(c.byte1) << " " << int(c.byte2);
-        EXPECT_TRUE(same_state(listing_state, before));
+        EXPECT_TRUE(same_state(line.listing.state, before));
     }
 }
 
 TEST(SameMeasureLineTest, ByteColumnShowsTheWholeRecord) {
-    reset_run_state();
-    options.hex_column = true;
+    LineRun line;
+    line.options().hex_column = true;
     Body body = body_with(3, 2, {0xFC, 0xFF, 0xFF, 0x12});
-    listing_state.body_start = body.data();
-    set_columns(false, false, 4, 3);
-    Captured out = capture_output([&] { write_same_measure_line(record_at(body, 2)); });
+    line.listing.state.body_start = body.data();
+    set_columns(line.listing.state, false, false, 4, 3);
+    write_same_measure_line(line.listing, record_at(body, 2));
+    Captured out = line.captured.take();
     EXPECT_EQ(out.listing, "          :========1024 =======   FC FF FF 12 \r\n");
 }
 
@@ -359,14 +376,17 @@ TEST(RuleAndIndentTest, DashesSpacesAndNewline) {
     };
     const Case cases[] = {{-32768, 0}, {-1, 0}, {0, 0}, {1, 1}, {5, 5}, {36, 36}};
     for (const Case& c : cases) {
-        reset_run_state();
-        Captured dashes = capture_output([&] { write_dashes(c.count); });
+        CapturedRun r;
+        write_dashes(r.run.listing, c.count);
+        Captured dashes = r.take();
         EXPECT_EQ(dashes.listing, std::string(c.written, '-')) << "count " << c.count;
-        Captured spaces = capture_output([&] { write_spaces(c.count); });
+        write_spaces(r.run.listing, c.count);
+        Captured spaces = r.take();
         EXPECT_EQ(spaces.listing, std::string(c.written, ' ')) << "count " << c.count;
     }
-    reset_run_state();
-    Captured newline = capture_output([] { write_newline(); });
+    CapturedRun r;
+    write_newline(r.run.listing);
+    Captured newline = r.take();
     EXPECT_EQ(newline.listing, "\r\n");
 }
 

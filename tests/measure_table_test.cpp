@@ -36,12 +36,13 @@ Body records(std::initializer_list<std::initializer_list<std::uint8_t>> list) {
 std::vector<std::uint16_t> measure_totals(const std::uint8_t* body, std::uint16_t length) {
     std::uint16_t count = count_measures(body, length);
     if (count == 0) return {};
-    std::uint16_t* entries = new std::uint16_t[count]();
-    MeasureTable table{entries, count};
+    MeasureTable table;
+    if (!allocate_measure_table(table, count)) {
+        ADD_FAILURE() << "no table of " << count << " entries";
+        return {};
+    }
     fill_measure_table(body, length, table);
-    std::vector<std::uint16_t> result(entries, entries + count);
-    delete[] entries;
-    return result;
+    return std::vector<std::uint16_t>(table.entries.get(), table.entries.get() + table.count);
 }
 
 // The body is copied into a heap block of exactly `length` bytes, so that a
@@ -149,7 +150,6 @@ std::vector<TableCase> table_cases() {
 
 TEST(MeasureTableTest, TotalsOfSmallBodies) {
     for (const TableCase& c : table_cases()) {
-        reset_run_state();
         SCOPED_TRACE(c.name);
         std::vector<std::uint16_t> totals = measure_totals(c.body, c.length);
         EXPECT_EQ(totals, c.totals);
@@ -158,7 +158,6 @@ TEST(MeasureTableTest, TotalsOfSmallBodies) {
 
 TEST(MeasureTableTest, CountIsOnePlusTheMeasureEndsBeforeTheEndRecord) {
     for (const TableCase& c : table_cases()) {
-        reset_run_state();
         SCOPED_TRACE(c.name);
         Body copy(c.body.begin(), c.body.begin() + static_cast<std::ptrdiff_t>(c.length));
         EXPECT_EQ(count_measures(copy.data(), static_cast<std::uint16_t>(c.length)),
@@ -167,14 +166,15 @@ TEST(MeasureTableTest, CountIsOnePlusTheMeasureEndsBeforeTheEndRecord) {
 }
 
 TEST(MeasureTableTest, FillReplacesTheEntriesOfMeasuresWithRecords) {
-    reset_run_state();
     // The loader zero-fills; a stale value in a measure with records is replaced.
     Body body = records({{0x3C, 7}, {0xFD}, {0x3C, 9}, {0xFE}});
-    std::uint16_t entries[2] = {1111, 2222};
-    MeasureTable table{entries, 2};
+    MeasureTable table;
+    ASSERT_TRUE(allocate_measure_table(table, 2));
+    table.entries[0] = 1111;
+    table.entries[1] = 2222;
     fill_measure_table(body.data(), static_cast<std::uint16_t>(body.size()), table);
-    EXPECT_EQ(entries[0], 7);
-    EXPECT_EQ(entries[1], 9);
+    EXPECT_EQ(table.entries[0], 7);
+    EXPECT_EQ(table.entries[1], 9);
 }
 
 // The summing rules written out recursively, one call per open repeat; the
@@ -250,7 +250,6 @@ Body random_body(std::mt19937& random) {
 }
 
 TEST(MeasureTableTest, RandomBodiesMatchTheRecursiveSums) {
-    reset_run_state();
     std::mt19937 random(20240611u);
     for (int round = 0; round < 2000; ++round) {
         Body body = random_body(random);
@@ -261,7 +260,6 @@ TEST(MeasureTableTest, RandomBodiesMatchTheRecursiveSums) {
 }
 
 TEST(MeasureTableTest, RandomBodiesOfDeepRepeatsMatchTheRecursiveSums) {
-    reset_run_state();
     std::mt19937 random(7u);
     std::uniform_int_distribution<int> depth(1, 60);
     std::uniform_int_distribution<int> step(0, 255);
@@ -322,7 +320,6 @@ void* sum_deep_bodies(void* argument) {
 }
 
 TEST(MeasureTableTest, ThousandsOfNestedRepeatsDoNotExhaustTheStack) {
-    reset_run_state();
     DeepResult result;
     ASSERT_TRUE(run_on_small_stack(192 * 1024, sum_deep_bodies, &result));
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/options.h"
+#include "driver/parse_options.h"
 #include "fixture/capture.h"
 
 namespace {
@@ -20,18 +20,18 @@ struct Parsed {
     Captured output;
 };
 
+// Parses `args` and, as the program does, writes the usage text when asked for it.
 Parsed parse(const std::vector<std::string>& args) {
-    reset_run_state();
-    options.path = "left over";
-    options.track = 99;
     std::vector<const char*> argv{"vorn"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
     Parsed parsed;
-    parsed.output = capture_output([&] {
-        parsed.go_on = parse_options(static_cast<int>(argv.size() - 1), argv.data());
-    });
-    parsed.result = options;
+    CapturedRun captured;
+    CommandLine command = parse_options(static_cast<int>(argv.size() - 1), argv.data());
+    if (command.show_usage) print_usage(captured.run.listing, captured.run.errors);
+    parsed.go_on = !command.show_usage;
+    parsed.result = command.options;
+    parsed.output = captured.take();
     return parsed;
 }
 
@@ -201,6 +201,13 @@ struct RangeCase {
     std::int16_t to;
 };
 
+// Reads `text` as the /M switch does: from the range that `options` holds, into it.
+void read_range(Options& options, const char* text) {
+    MeasureRange range = parse_measure_range(text, {options.measure_from, options.measure_to});
+    options.measure_from = range.from;
+    options.measure_to = range.to;
+}
+
 }  // namespace
 
 TEST(ParseMeasureRange, SingleSwitchTable) {
@@ -232,8 +239,8 @@ TEST(ParseMeasureRange, SingleSwitchTable) {
         {"12345678901234567890", 2770, 2770},
     };
     for (const RangeCase& c : cases) {
-        reset_run_state();
-        parse_measure_range(c.text);
+        Options options;
+        read_range(options, c.text);
         EXPECT_EQ(options.measure_from, c.from) << "[" << c.text << "]";
         EXPECT_EQ(options.measure_to, c.to) << "[" << c.text << "]";
         // The flag is the switch's business, not the range parser's.
@@ -242,19 +249,19 @@ TEST(ParseMeasureRange, SingleSwitchTable) {
 }
 
 TEST(ParseMeasureRange, StartsFromTheValuesLeftBefore) {
-    reset_run_state();
+    Options options;
     options.measure_from = 3;
     options.measure_to = 5;
-    parse_measure_range("-8");
+    read_range(options, "-8");
     EXPECT_EQ(options.measure_from, 3);
     EXPECT_EQ(options.measure_to, 8);
 
-    reset_run_state();
-    options.measure_from = 7;
-    options.measure_to = 9;
-    parse_measure_range("x");
-    EXPECT_EQ(options.measure_from, 7);
-    EXPECT_EQ(options.measure_to, 7);
+    Options other;
+    other.measure_from = 7;
+    other.measure_to = 9;
+    read_range(other, "x");
+    EXPECT_EQ(other.measure_from, 7);
+    EXPECT_EQ(other.measure_to, 7);
 }
 
 namespace {
@@ -331,7 +338,10 @@ TEST(SplitPath, Table) {
     };
     for (const SplitCase& c : cases) {
         SplitPath split = split_path(c.path);
-        const std::string where = "[" + hex(c.path) + "]";
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "[" + std::string.
+        std::string where = "[";
+        where += hex(c.path);
+        where += ']';
         EXPECT_EQ(hex(split.drive), hex(c.drive)) << where;
         EXPECT_EQ(hex(split.directory), hex(c.directory)) << where;
         EXPECT_EQ(hex(split.base_name), hex(c.base_name)) << where;

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
 #include "fixture/capture.h"
-#include "fixture/rcp_builder.h"
 #include "platform/dir_search.h"
+#include "rcp/options.h"
 #include "rcp/records.h"
 #include "rcp/song_header_listing.h"
+#include "song_builder/rcp_builder.h"
 
 namespace {
 
@@ -53,11 +53,17 @@ Options no_switches() { return Options{}; }
 
 // The listing section of `song`, as written to the listing output.
 std::string listing_of(const SongBuilder& song, const FindEntry& entry, const Options& switches) {
-    reset_run_state();
     SongHeader header = header_of(song);
-    Captured out = capture_output([&] { list_song_header(header, entry, switches); });
+    Captured out = capture_output(switches, [&](Run& run) {
+        list_song_header(run.listing, header, entry, run.options);
+    });
     EXPECT_EQ(out.errors, "");
     return out.listing;
+}
+
+// The user exclusive part of the section of `header`.
+Captured user_exclusive_listing(const SongHeader& header) {
+    return capture_output(no_switches(), [&](Run& run) { list_user_exclusive(run.listing, header); });
 }
 
 std::vector<std::string> lines_of(const SongBuilder& song, const FindEntry& entry,
@@ -217,9 +223,18 @@ TEST(SongHeaderListing, DosTextsHaveAFixedLengthForEveryWord) {
     }
 }
 
+// The entry's fields, made into a FindEntry by the test: GCC 12 warns falsely
+// (-Wmaybe-uninitialized) on a table of FindEntry records in Release builds.
+struct EntryFields {
+    const char* name;
+    std::uint32_t size;
+    std::uint16_t date;
+    std::uint16_t time;
+};
+
 struct FileLineCase {
     const char* what;
-    FindEntry entry;
+    EntryFields entry;
     std::string expected;
 };
 
@@ -238,14 +253,19 @@ TEST(SongHeaderListing, FileLine) {
          "FILE NAME :S.RCP              1byte  2107-15-31  31:63:62"},
         {"long name printed whole", {"a_rather_long_song_name.rcp", 12345, sample_date, sample_time},
          "FILE NAME :a_rather_long_song_name.rcp   12345byte  1992-03-05  14:07:30"},
-        {"very long name printed whole", {long_name, 12345, sample_date, sample_time},
+        {"very long name printed whole", {long_name.c_str(), 12345, sample_date, sample_time},
          "FILE NAME :" + long_name + "   12345byte  1992-03-05  14:07:30"},
         {"percent signs in the name", {"%s%n%d.RCP", 12345, sample_date, sample_time},
          "FILE NAME :%s%n%d.RCP     12345byte  1992-03-05  14:07:30"},
     };
     for (const FileLineCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> lines = lines_of(sample_song(), c.entry, no_switches());
+        FindEntry entry;
+        entry.name = c.entry.name;
+        entry.size = c.entry.size;
+        entry.date = c.entry.date;
+        entry.time = c.entry.time;
+        std::vector<std::string> lines = lines_of(sample_song(), entry, no_switches());
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines[0], "");
         EXPECT_EQ(lines[1], c.expected);
@@ -274,6 +294,17 @@ TEST(SongHeaderListing, TitleAndFileNamesAreCleaned) {
     EXPECT_EQ(line_starting(lines, "TITLE:"), "TITLE:" + std::string(63, 'T'));
     EXPECT_EQ(line_starting(lines, "CONTROL FILE:"), "CONTROL FILE:SET UP");
     EXPECT_EQ(line_starting(lines, "GSD     FILE:"), "GSD     FILE:" + std::string(16, 'G'));
+}
+
+TEST(SongHeaderListing, FullFieldsAreShownToTheirLastByte) {
+    // Every byte of the field is text, the last one included.
+    SongBuilder song = sample_song();
+    const std::string title = std::string(63, 'T') + "Z";
+    song.title(title);
+    song.text(control_file_at, 16, std::string(15, 'C') + "Z");
+    std::vector<std::string> lines = lines_of(song, sample_entry(), no_switches());
+    EXPECT_EQ(line_starting(lines, "TITLE:"), "TITLE:" + title);
+    EXPECT_EQ(line_starting(lines, "CONTROL FILE:"), "CONTROL FILE:" + std::string(15, 'C') + "Z");
 }
 
 TEST(SongHeaderListing, MemoColumnsCountBytes) {
@@ -411,11 +442,10 @@ TEST(SongHeaderListing, UserExclusiveEntries) {
     };
     for (const ExclusiveCase& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_run_state();
         SongBuilder song = sample_song();
         song.user_exclusive(0, c.name, c.data);
         SongHeader header = header_of(song);
-        Captured out = capture_output([&] { list_user_exclusive(header); });
+        Captured out = user_exclusive_listing(header);
 
         std::string expected = "\nUser Exclusive Data\n\n" + c.expected_name_line + "\n" +
                                c.expected_data_line + "\n" +

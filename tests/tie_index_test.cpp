@@ -4,7 +4,6 @@
 #include <random>
 #include <vector>
 
-#include "events/decoders.h"
 #include "events/tie_index.h"
 
 namespace {
@@ -27,6 +26,8 @@ std::uint8_t random_byte(std::mt19937& random, unsigned zero_in) {
 
 TEST(TieIndex, AgreesWithTheScanOnRandomBodies) {
     std::mt19937 random(20261220);
+    // One index, prepared again for every body.
+    TieIndex index;
     for (int round = 0; round < 2000; ++round) {
         std::size_t count = 1 + random() % 200;
         std::vector<EventRecord> body(count);
@@ -38,13 +39,12 @@ TEST(TieIndex, AgreesWithTheScanOnRandomBodies) {
         }
         const EventRecord* first = body.data();
         const EventRecord* end = first + count;
-        prepare_tie_index(first, end);
+        prepare_tie_index(index, first, end);
         for (const EventRecord* record = first; record < end; ++record) {
             if (record->code >= 0x80) continue;
-            ASSERT_EQ(indexed_note_is_tied(record, end), note_is_tied(record, end))
+            ASSERT_EQ(indexed_note_is_tied(index, record, end), note_is_tied(record, end))
                 << "round " << round << ", record " << (record - first);
         }
-        clear_tie_index();
     }
 }
 
@@ -54,17 +54,19 @@ TEST(TieIndex, ZeroStepFloodOfEveryNoteNumber) {
         for (std::uint8_t note = 0; note < 128; ++note) body.push_back({note, 0, 255, 100});
     body.push_back({0xFE, 0, 0, 0});
     const EventRecord* end = body.data() + body.size();
-    prepare_tie_index(body.data(), end);
+    TieIndex index;
+    prepare_tie_index(index, body.data(), end);
     for (const EventRecord* record = body.data(); record + 1 < end; ++record)
-        ASSERT_EQ(indexed_note_is_tied(record, end), note_is_tied(record, end));
-    clear_tie_index();
+        ASSERT_EQ(indexed_note_is_tied(index, record, end), note_is_tied(record, end));
 }
 
 TEST(TieIndex, FallsBackToTheScanForAnotherBody) {
     std::vector<EventRecord> prepared = {{60, 0, 10, 10}, {0xFE, 0, 0, 0}};
     std::vector<EventRecord> other = {{60, 1, 10, 10}, {60, 1, 10, 10}, {0xFE, 0, 0, 0}};
-    prepare_tie_index(prepared.data(), prepared.data() + prepared.size());
-    EXPECT_TRUE(indexed_note_is_tied(other.data(), other.data() + other.size()));
-    clear_tie_index();
-    EXPECT_TRUE(indexed_note_is_tied(other.data(), other.data() + other.size()));
+    TieIndex index;
+    prepare_tie_index(index, prepared.data(), prepared.data() + prepared.size());
+    EXPECT_TRUE(indexed_note_is_tied(index, other.data(), other.data() + other.size()));
+    // An index prepared for no body answers by the scan as well.
+    const TieIndex fresh;
+    EXPECT_TRUE(indexed_note_is_tied(fresh, other.data(), other.data() + other.size()));
 }

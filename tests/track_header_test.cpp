@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-#include "driver/options.h"
 #include "fixture/capture.h"
-#include "fixture/rcp_builder.h"
-#include "track/line_layout.h"
+#include "rcp/options.h"
+#include "rcp/records.h"
+#include "song_builder/rcp_builder.h"
 #include "track/track_header.h"
 
 namespace {
@@ -26,21 +25,37 @@ const std::string box_rule = "     +" + std::string(36, '-') + "+";
 const std::string column_heading = "MEAS STEP  NOTE K#  ST  GT VEL ";
 const std::string column_rule = std::string(30, '-') + " ";
 
-void load_header(const TrackBuilder& track) {
+TrackHeader header_of(const TrackBuilder& track) {
     Bytes block = track.bytes();
-    std::memcpy(track_header.raw, block.data(), sizeof track_header.raw);
+    TrackHeader header;
+    std::memcpy(header.raw, block.data(), sizeof header.raw);
+    return header;
 }
 
-std::vector<std::string> full_header_lines(const TrackBuilder& track, int block_position) {
-    load_header(track);
-    Captured out = capture_output([&] { write_track_header(block_position); });
+Captured full_header(const TrackHeader& header, const Options& options, int block_position) {
+    return capture_output(options, [&](Run& run) {
+        write_track_header(run.listing, run.options, header, block_position);
+    });
+}
+
+// The compact header with `channel` in force.
+Captured compact_header(const TrackHeader& header, const Options& options, int block_position,
+                        unsigned channel) {
+    return capture_output(options, [&](Run& run) {
+        write_compact_track_header(run.listing, run.options, header, block_position, channel);
+    });
+}
+
+std::vector<std::string> full_header_lines(const TrackBuilder& track, const Options& options,
+                                           int block_position) {
+    Captured out = full_header(header_of(track), options, block_position);
     EXPECT_EQ(out.errors, "");
     return split_crlf(out.listing);
 }
 
-std::vector<std::string> compact_header_lines(const TrackBuilder& track, int block_position) {
-    load_header(track);
-    Captured out = capture_output([&] { write_compact_track_header(block_position); });
+std::vector<std::string> compact_header_lines(const TrackBuilder& track, const Options& options,
+                                              int block_position, unsigned channel) {
+    Captured out = compact_header(header_of(track), options, block_position, channel);
     EXPECT_EQ(out.errors, "");
     return split_crlf(out.listing);
 }
@@ -50,12 +65,11 @@ std::string memo_line(const std::string& shown) {
 }
 
 TEST(TrackHeaderTest, FullBlockLineByLine) {
-    reset_run_state();
     TrackBuilder track;
     track.comment = "Piano";
     track.size_override = 528;
-    load_header(track);
-    Captured out = capture_output([] { write_track_header(1); });
+    TrackHeader header = header_of(track);
+    Captured out = full_header(header, Options{}, 1);
     const std::vector<std::string> expected = {
         "",
         "",
@@ -172,8 +186,8 @@ std::vector<FieldCase> field_cases() {
 
 TEST(TrackHeaderTest, FieldLines) {
     for (const FieldCase& c : field_cases()) {
-        reset_run_state();
         SCOPED_TRACE(c.name);
+        Options options;
         options.smpu_notation = c.smpu_notation;
         options.hex_column = c.hex_column;
         TrackBuilder track;
@@ -181,7 +195,7 @@ TEST(TrackHeaderTest, FieldLines) {
         track.comment = "Lead";
         track.size_override = 56;
         c.setup(track);
-        std::vector<std::string> lines = full_header_lines(track, c.block_position);
+        std::vector<std::string> lines = full_header_lines(track, options, c.block_position);
         ASSERT_GT(lines.size(), c.line);
         EXPECT_EQ(lines[c.line], c.expected);
         // The note never adds a line.
@@ -191,11 +205,10 @@ TEST(TrackHeaderTest, FieldLines) {
 }
 
 TEST(TrackHeaderTest, CommentOfZeroBytesGivesABoxOfSpaces) {
-    reset_run_state();
     TrackBuilder track;
-    load_header(track);
-    std::memset(track_header.raw + 8, 0, 36);
-    Captured out = capture_output([] { write_track_header(1); });
+    TrackHeader header = header_of(track);
+    std::memset(header.raw + 8, 0, 36);
+    Captured out = full_header(header, Options{}, 1);
     std::vector<std::string> lines = split_crlf(out.listing);
     ASSERT_GT(lines.size(), memo_text_line);
     EXPECT_EQ(lines[memo_text_line], memo_line(""));
@@ -213,12 +226,11 @@ TEST(TrackHeaderTest, StepCountAndColumnHeading) {
         {528, "STEP  120", true}, {0xFFFF, "STEP  16371", true},
     };
     for (const Case& c : cases) {
-        reset_run_state();
         SCOPED_TRACE("size " + std::to_string(c.size));
         TrackBuilder track;
         track.comment = "Strings";
         track.size_override = c.size;
-        std::vector<std::string> lines = full_header_lines(track, 2);
+        std::vector<std::string> lines = full_header_lines(track, Options{}, 2);
         std::vector<std::string> tail(lines.begin() + static_cast<std::ptrdiff_t>(step_line),
                                       lines.end());
         std::vector<std::string> expected = {c.step_line_text, box_rule, memo_line("Strings"),
@@ -233,14 +245,13 @@ TEST(TrackHeaderTest, StepCountAndColumnHeading) {
 }
 
 TEST(CompactTrackHeaderTest, ExampleLineByLine) {
-    reset_run_state();
     TrackBuilder track;
     track.comment = "Bass";
     track.channel = 0x05;  // the compact header shows the channel in force instead
     track.track_number = 9;
-    listing_state.current_channel = 17;
-    load_header(track);
-    Captured out = capture_output([] { write_compact_track_header(3); });
+    const unsigned channel_in_force = 17;
+    TrackHeader header = header_of(track);
+    Captured out = compact_header(header, Options{}, 3, channel_in_force);
     EXPECT_EQ(out.listing, crlf("\n"
                                 "\n"
                                 "======== TR.  3 === CH.R 2 === \n"
@@ -270,14 +281,14 @@ TEST(CompactTrackHeaderTest, ChannelInForceAndBlockPosition) {
         {1, false, 123, "======== TR. 123 === CH.M 2 === "},
     };
     for (const Case& c : cases) {
-        reset_run_state();
         SCOPED_TRACE(c.title_line);
+        Options options;
         options.smpu_notation = c.smpu_notation;
-        listing_state.current_channel = c.current_channel;
         TrackBuilder track;
         track.channel = 0x07;
         track.comment = "Bass";
-        std::vector<std::string> lines = compact_header_lines(track, c.block_position);
+        std::vector<std::string> lines =
+            compact_header_lines(track, options, c.block_position, c.current_channel);
         ASSERT_EQ(lines.size(), 7u);
         EXPECT_EQ(lines[2], c.title_line);
     }
@@ -297,11 +308,10 @@ TEST(CompactTrackHeaderTest, CommentPaddedTo26OrWrittenWhole) {
         {"\x83\x73\x83\x41\x83\x6d", "MEMO:\x83\x73\x83\x41\x83\x6d" + std::string(20, ' ')},
     };
     for (const Case& c : cases) {
-        reset_run_state();
         SCOPED_TRACE(c.comment);
         TrackBuilder track;
         track.comment = c.comment;
-        std::vector<std::string> lines = compact_header_lines(track, 1);
+        std::vector<std::string> lines = compact_header_lines(track, Options{}, 1, 0);
         ASSERT_EQ(lines.size(), 7u);
         EXPECT_EQ(lines[3], c.memo);
         EXPECT_EQ(lines[4], column_heading);
@@ -310,13 +320,13 @@ TEST(CompactTrackHeaderTest, CommentPaddedTo26OrWrittenWhole) {
 }
 
 TEST(CompactTrackHeaderTest, NoStoredNumberNoteUnderHexColumn) {
-    reset_run_state();
+    Options options;
     options.hex_column = true;
-    listing_state.current_channel = 2;
+    const unsigned channel_in_force = 2;
     TrackBuilder track;
     track.track_number = 5;
     track.comment = "Drums";
-    std::vector<std::string> lines = compact_header_lines(track, 1);
+    std::vector<std::string> lines = compact_header_lines(track, options, 1, channel_in_force);
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[2], "======== TR.  1 === CH.M 3 === ");
 }
@@ -332,7 +342,6 @@ TEST(ChannelTextTest, BothNotations) {
         {31, "R16", "B16"},   {32, "R17", "B17"},   {254, "R239", "B239"}, {255, "OFF", "OFF"},
     };
     for (const Case& c : cases) {
-        reset_run_state();
         EXPECT_STREQ(channel_text(c.channel, false).text, c.plain) << "channel " << c.channel;
         EXPECT_STREQ(channel_text(c.channel, true).text, c.smpu) << "channel " << c.channel;
     }

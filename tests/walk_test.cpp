@@ -12,22 +12,35 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-#include "driver/options.h"
+#include "driver/parse_options.h"
 #include "fixture/capture.h"
-#include "fixture/rcp_builder.h"
 #include "fixture/walk_harness.h"
+#include "layout/line_layout.h"
 #include "rcp/records.h"
-#include "track/line_layout.h"
+#include "song_builder/rcp_builder.h"
 #include "track/measure_table.h"
 #include "track/walk_track.h"
 
 namespace {
 
-std::vector<std::string> list_body(const Bytes& body, const WalkSetup& setup = WalkSetup{0, 0, "Bass"}) {
-    Captured captured = walk_body(body, setup);
+// Track 1 on channel M 1 with the comment "Bass", listed under `options`.
+WalkSetup bass_setup(const Options& options = {}) { return WalkSetup{0, 0, "Bass", options}; }
+
+std::vector<std::string> list_body(const Bytes& body, const WalkSetup& setup = bass_setup(),
+                                   ListingState* state_after = nullptr) {
+    Captured captured = walk_body(body, setup, state_after);
     EXPECT_EQ(captured.errors, "");
     return listing_lines(captured.listing);
+}
+
+// The options of a run given /M with `range` after the letter.
+Options range_options(const char* range) {
+    Options options;
+    options.measure_range = true;
+    MeasureRange parsed = parse_measure_range(range, {options.measure_from, options.measure_to});
+    options.measure_from = parsed.from;
+    options.measure_to = parsed.to;
+    return options;
 }
 
 Bytes body_of(const std::vector<Record>& records) {
@@ -87,59 +100,49 @@ std::vector<std::string> measure_lines(int measure, bool closed = true) {
 // ---------------------------------------------------------------- measure range
 
 TEST(WalkRange, FiveToEightOfTen) {
-    reset_run_state();
-    options.measure_range = true;
-    parse_measure_range("5-8");
+    const Options options = range_options("5-8");
     std::vector<std::string> expected = compact_header("M 1");
     for (int m = 5; m <= 8; ++m) append(expected, measure_lines(m));
     // The first record of measure 9 ends the walk: no end line.
-    EXPECT_EQ(list_body(measures_body(10)), expected);
+    EXPECT_EQ(list_body(measures_body(10), bass_setup(options)), expected);
 }
 
 TEST(WalkRange, StartAfterTheLastMeasureGivesOnlyTheEndLine) {
     for (const char* range : {"20-25", "4", "4-"}) {
         SCOPED_TRACE(range);
-        reset_run_state();
-        options.measure_range = true;
-        parse_measure_range(range);
+        const Options options = range_options(range);
         std::vector<std::string> expected = {end_line};
-        EXPECT_EQ(list_body(measures_body(3)), expected);
+        EXPECT_EQ(list_body(measures_body(3), bass_setup(options)), expected);
     }
 }
 
 TEST(WalkRange, LastMeasureClosedOrNot) {
     {
         SCOPED_TRACE("closed by 0xFD: the boundary passes the range, no end line");
-        reset_run_state();
-        options.measure_range = true;
-        parse_measure_range("2-3");
+        const Options options = range_options("2-3");
         std::vector<std::string> expected = compact_header("M 1");
         append(expected, measure_lines(2));
         append(expected, measure_lines(3));
-        EXPECT_EQ(list_body(measures_body(3, true)), expected);
+        EXPECT_EQ(list_body(measures_body(3, true), bass_setup(options)), expected);
     }
     {
         SCOPED_TRACE("not closed: the end line is written");
-        reset_run_state();
-        options.measure_range = true;
-        parse_measure_range("2-3");
+        const Options options = range_options("2-3");
         std::vector<std::string> expected = compact_header("M 1");
         append(expected, measure_lines(2));
         append(expected, measure_lines(3, false));
         expected.push_back(end_line);
-        EXPECT_EQ(list_body(measures_body(3, false)), expected);
+        EXPECT_EQ(list_body(measures_body(3, false), bass_setup(options)), expected);
     }
 }
 
 TEST(WalkRange, WithoutNumbersNothingIsSkipped) {
-    reset_run_state();
-    options.measure_range = true;
-    parse_measure_range("");
+    const Options options = range_options("");
     std::vector<std::string> expected = compact_header("M 1");
     append(expected, measure_lines(1));
     append(expected, measure_lines(2, false));
     expected.push_back(end_line);
-    EXPECT_EQ(list_body(measures_body(2, false)), expected);
+    EXPECT_EQ(list_body(measures_body(2, false), bass_setup(options)), expected);
 }
 
 TEST(WalkRange, ChannelRecordInASkippedMeasureSetsTheHeaderChannel) {
@@ -157,18 +160,17 @@ TEST(WalkRange, ChannelRecordInASkippedMeasureSetsTheHeaderChannel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel);
-        reset_run_state();
-        options.measure_range = true;
+        Options options = range_options("2");
         options.smpu_notation = c.smpu;
-        parse_measure_range("2");
         TrackBuilder track;
         track.note(60, 48, 40, 100).event(0xE6, 0, c.byte2, 0).note(62, 48, 40, 100).measure_end();
         track.note(60, 48, 40, 100).note(62, 48, 40, 100).measure_end().end();
         std::vector<std::string> expected = compact_header(c.channel);
         append(expected, measure_lines(2));
-        WalkSetup setup{5, 0, "Bass"};
-        EXPECT_EQ(list_body(track.body, setup), expected);
-        EXPECT_EQ(listing_state.current_channel, c.current_channel);
+        WalkSetup setup{5, 0, "Bass", options};
+        ListingState state_after;
+        EXPECT_EQ(list_body(track.body, setup, &state_after), expected);
+        EXPECT_EQ(state_after.current_channel, c.current_channel);
     }
 }
 
@@ -178,62 +180,55 @@ TEST(WalkRange, KeyRecordsAreNotAppliedWhileSkipped) {
     track.note(61, 48, 40, 100).measure_end().end();
     {
         SCOPED_TRACE("key record skipped");
-        reset_run_state();
-        options.measure_range = true;
-        parse_measure_range("2");
+        const Options options = range_options("2");
         std::vector<std::string> expected = compact_header("M 1");
         expected.push_back(event_line(2, 1, "C#4  61  48  40 100"));
         expected.push_back(measure_end_line(0, 48));
-        EXPECT_EQ(list_body(track.body), expected);
-        EXPECT_EQ(listing_state.current_key, 0);
+        ListingState state_after;
+        EXPECT_EQ(list_body(track.body, bass_setup(options), &state_after), expected);
+        EXPECT_EQ(state_after.current_key, 0);
     }
     {
         SCOPED_TRACE("key record in range");
-        reset_run_state();
-        options.measure_range = true;
-        parse_measure_range("1-2");
+        const Options options = range_options("1-2");
         std::vector<std::string> expected = compact_header("M 1");
         expected.push_back(event_line(1, 1, "Music Key Eb Major "));
         expected.push_back(event_line(0, 0, "Db4  61  48  40 100"));
         expected.push_back(measure_end_line(0, 48));
         expected.push_back(event_line(2, 1, "Db4  61  48  40 100"));
         expected.push_back(measure_end_line(0, 48));
-        EXPECT_EQ(list_body(track.body), expected);
-        EXPECT_EQ(listing_state.current_key, 11);
+        ListingState state_after;
+        EXPECT_EQ(list_body(track.body, bass_setup(options), &state_after), expected);
+        EXPECT_EQ(state_after.current_key, 11);
     }
 }
 
 TEST(WalkRange, SkippedCommentAndExclusiveChainsAreNotListed) {
     // Skipped records move on by one record; their continuation records are
     // then met and skipped one by one.
-    reset_run_state();
-    options.measure_range = true;
-    parse_measure_range("2");
+    const Options options = range_options("2");
     TrackBuilder track;
     track.comment_event("Skipped words").exclusive(12, 1, 2, {0x41, 0x10, 0x42, 0xF7});
     track.note(60, 36, 30, 100).measure_end();
     track.note(60, 48, 40, 100).note(62, 48, 40, 100).measure_end().end();
     std::vector<std::string> expected = compact_header("M 1");
     append(expected, measure_lines(2));
-    EXPECT_EQ(list_body(track.body), expected);
+    EXPECT_EQ(list_body(track.body, bass_setup(options)), expected);
 }
 
 TEST(WalkRange, TieMarkLooksBeyondTheRange) {
-    reset_run_state();
-    options.measure_range = true;
-    parse_measure_range("1");
+    const Options options = range_options("1");
     TrackBuilder track;
     track.note(60, 24, 60, 100).measure_end().note(60, 0, 10, 80).end();
     std::vector<std::string> expected = compact_header("M 1");
     expected.push_back(event_line(1, 1, "C 4  60  24  60*100"));
     expected.push_back(measure_end_line(0, 24));
-    EXPECT_EQ(list_body(track.body), expected);
+    EXPECT_EQ(list_body(track.body, bass_setup(options)), expected);
 }
 
 // ---------------------------------------------------------------- columns
 
 TEST(WalkColumns, StepColumnsAfterZeroStepRecordsAndComments) {
-    reset_run_state();
     TrackBuilder track;
     track.note(60, 0, 10, 100)
         .note(62, 12, 10, 100)
@@ -289,14 +284,13 @@ TEST(WalkColumns, EndLineOffsetUnderHexColumn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_run_state();
+        Options options;
         options.hex_column = true;
-        EXPECT_EQ(list_body(body_of(c.records)), c.lines);
+        EXPECT_EQ(list_body(body_of(c.records), bass_setup(options)), c.lines);
     }
 }
 
 TEST(WalkColumns, SameMeasureRecordStartsTheNextMeasure) {
-    reset_run_state();
     std::vector<std::string> expected = {
         event_line(1, 1, "C 4  60  48  40 100"),
         event_line(0, 2, "======== 48 ======="),
@@ -320,7 +314,7 @@ TEST(WalkBodyEnd, EndLineWithoutByteColumn) {
         for (bool hex_column : {false, true}) {
             SCOPED_TRACE(std::string(body == &notes ? "whole records" : "partial record") +
                          (hex_column ? ", /D" : ""));
-            reset_run_state();
+            Options options;
             options.hex_column = hex_column;
             std::vector<std::string> expected = {event_line(1, 1, "C 4  60  48  40 100"),
                                                  event_line(0, 2, "D 4  62  48  40 100")};
@@ -329,31 +323,29 @@ TEST(WalkBodyEnd, EndLineWithoutByteColumn) {
                 expected[1] += hex({62, 48, 40, 100}) + " ";
             }
             expected.push_back(end_text + " ");
-            EXPECT_EQ(list_body(*body), expected);
+            EXPECT_EQ(list_body(*body, bass_setup(options)), expected);
         }
     }
 }
 
 TEST(WalkBodyEnd, UpperBoundStillEndsWithoutEndLine) {
-    reset_run_state();
-    options.measure_range = true;
-    parse_measure_range("1");
+    const Options options = range_options("1");
     std::vector<std::string> expected = compact_header("M 1");
     expected.push_back(event_line(1, 1, "C 4  60  48  40 100"));
     expected.push_back(measure_end_line(0, 48));
-    EXPECT_EQ(list_body(body_of({{60, 48, 40, 100}, {0xFD, 0, 0, 0}})), expected);
+    EXPECT_EQ(list_body(body_of({{60, 48, 40, 100}, {0xFD, 0, 0, 0}}), bass_setup(options)),
+              expected);
 }
 
 TEST(WalkBodyEnd, CommentChainRunsToTheBodyEnd) {
     const Bytes body = body_of({{0xF6, 0, 'H', 'i'}, {0xF7, 0, 'a', 'b'}, {0xF7, 0, 'c', 'd'}});
     {
-        reset_run_state();
         std::vector<std::string> expected = {"   1    1 ;Hiabcd" + std::string(14, ' '), end_line};
         EXPECT_EQ(list_body(body), expected);
     }
     {
         SCOPED_TRACE("/D");
-        reset_run_state();
+        Options options;
         options.hex_column = true;
         std::vector<std::string> expected = {
             "   1    1 ;Hiabcd" + std::string(14, ' ') + hex({0xF6, 0, 'H', 'i'}) + offset(0x2C) + " ",
@@ -361,12 +353,11 @@ TEST(WalkBodyEnd, CommentChainRunsToTheBodyEnd) {
             std::string(30, ' ') + " " + hex({0xF7, 0, 'c', 'd'}) + " ",
             end_text + " ",
         };
-        EXPECT_EQ(list_body(body), expected);
+        EXPECT_EQ(list_body(body, bass_setup(options)), expected);
     }
 }
 
 TEST(WalkBodyEnd, ExclusiveChainRunsToTheBodyEnd) {
-    reset_run_state();
     std::vector<std::string> expected = {
         "   1    1 :Tr.Excl       1   2" + dump_row("41 42 43 44 F7"), end_line};
     EXPECT_EQ(list_body(body_of({{0x98, 0, 1, 2}, {0xF7, 0, 0x41, 0x42}, {0xF7, 0, 0x43, 0x44}})),
@@ -374,11 +365,10 @@ TEST(WalkBodyEnd, ExclusiveChainRunsToTheBodyEnd) {
 }
 
 TEST(WalkBodyEnd, SkippedChainRunsToTheBodyEnd) {
-    reset_run_state();
-    options.measure_range = true;
-    parse_measure_range("2-3");
+    const Options options = range_options("2-3");
     std::vector<std::string> expected = {end_line};
-    EXPECT_EQ(list_body(body_of({{0xF6, 0, 'H', 'i'}, {0xF7, 0, 'a', 'b'}, {0xF7, 0, 'c', 'd'}})),
+    EXPECT_EQ(list_body(body_of({{0xF6, 0, 'H', 'i'}, {0xF7, 0, 'a', 'b'}, {0xF7, 0, 'c', 'd'}}),
+                        bass_setup(options)),
               expected);
 }
 

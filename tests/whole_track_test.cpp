@@ -12,13 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-#include "driver/options.h"
 #include "fixture/capture.h"
-#include "fixture/rcp_builder.h"
 #include "fixture/walk_harness.h"
+#include "layout/line_layout.h"
 #include "rcp/records.h"
-#include "track/line_layout.h"
+#include "song_builder/rcp_builder.h"
 #include "track/measure_table.h"
 #include "track/walk_track.h"
 
@@ -60,13 +58,12 @@ Bytes rich_body() {
     return t.body;
 }
 
-std::vector<std::string> list_rich_body(bool hex_column) {
-    reset_run_state();
-    options.hex_column = hex_column;
+std::vector<std::string> list_rich_body(bool hex_column, ListingState* state_after = nullptr) {
     const Bytes body = rich_body();
     WalkSetup setup;
     setup.comment = "Rich";
-    Captured captured = walk_body(body, setup);
+    setup.options.hex_column = hex_column;
+    Captured captured = walk_body(body, setup, state_after);
     EXPECT_EQ(captured.errors, "");
     return split_crlf(captured.listing);
 }
@@ -105,9 +102,10 @@ TEST(WholeTrack, Listing) {
         "          ;***  Truck End  *** ",
         "",
     };
-    EXPECT_EQ(list_rich_body(false), expected);
-    EXPECT_EQ(listing_state.current_channel, 16);
-    EXPECT_EQ(listing_state.current_key, 11);
+    ListingState state_after;
+    EXPECT_EQ(list_rich_body(false, &state_after), expected);
+    EXPECT_EQ(state_after.current_channel, 16);
+    EXPECT_EQ(state_after.current_key, 11);
 }
 
 TEST(WholeTrack, ListingWithHexColumn) {

@@ -15,13 +15,12 @@
 #include <vector>
 
 #include "fixture/capture.h"
-#include "fixture/rcp_builder.h"
+#include "fixture/expected_messages.h"
+#include "song_builder/rcp_builder.h"
 
 namespace {
 
-// "\n出力を書き込めません。\n" (cannot write the output), as written to the error output.
-const std::string write_failure =
-    "\r\n\x8f\x6f\x97\xcd\x82\xf0\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x81\x42\r\n";
+const std::string write_failure = write_failure_message();
 
 struct Ending {
     int status = -1;  // exit status, or -1 when killed
@@ -105,6 +104,29 @@ TEST(WriteErrors, FullDiskStopsBeforeTheNextFilesMessage) {
     EXPECT_EQ(ending.signal, 0);
     EXPECT_EQ(ending.status, 1);
     EXPECT_EQ(ending.err, write_failure);
+}
+
+TEST(WriteErrors, ListingCutShortByAFileSizeLimitIsAFailure) {
+    // The output takes the first bytes of each write and refuses the rest: a
+    // short write, not a failed one, must still end the run with status 1.
+    std::string dir = directory_with({{"LONG.RCP", long_song()}});
+    RunResult normal = run_vorn({"LONG.RCP"}, dir);
+    ASSERT_EQ(normal.status, 0);
+    for (long limit : {100L, 1000L, 300000L}) {
+        SCOPED_TRACE(limit);
+        ASSERT_GT(normal.out.size(), static_cast<std::size_t>(limit));
+        int out_fd = anonymous_file();
+        int err_fd = anonymous_file();
+        pid_t pid = start_vorn({"LONG.RCP"}, dir, out_fd, err_fd, limit);
+        Ending ending = finish(pid, err_fd);
+        lseek(out_fd, 0, SEEK_SET);
+        std::string written = read_all(out_fd);
+        close(out_fd);
+        EXPECT_EQ(ending.signal, 0);
+        EXPECT_EQ(ending.status, 1);
+        EXPECT_EQ(ending.err, write_failure);
+        EXPECT_EQ(written, normal.out.substr(0, static_cast<std::size_t>(limit)));
+    }
 }
 
 TEST(WriteErrors, NothingToWriteIsNoFailure) {

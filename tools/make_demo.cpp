@@ -1,7 +1,7 @@
 // Writes the demo song that the README lists: make_demo examples/DEMO.RCP
 #include <cstdio>
 
-#include "fixture/rcp_builder.h"
+#include "song_builder/rcp_builder.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

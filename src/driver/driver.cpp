@@ -1,21 +1,17 @@
 #include "driver/driver.h"
 
-#include <cstdlib>
+#include <new>
 
 #include "driver/messages.h"
-#include "driver/options.h"
-#include "platform/output.h"
+#include "driver/parse_options.h"
+#include "platform/input_file.h"
+#include "platform/text_bytes.h"
 #include "rcp/song_header_listing.h"
 #include "track/measure_table.h"
 #include "track/track_header.h"
 #include "track/walk_track.h"
 
-SongHeader song_header;
-TrackHeader track_header;
-
 namespace {
-
-bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Byte positions of the last directory separator and the last dot in `text`,
 // stepping over double-byte characters whole.
@@ -34,6 +30,69 @@ void scan_separators(const std::string& text, std::size_t from, std::size_t& las
             last_dot = i;
         }
     }
+}
+
+bool is_rcp_extension(const std::string& extension) {
+    return extension == ".RCP" || extension == ".R36";
+}
+
+// Found names keep their case on these systems, so the test on them ignores it.
+bool is_rcp_name(const std::string& name) {
+    std::string extension = split_path(name).extension;
+    for (char& c : extension) c = ascii_upper(c);
+    return is_rcp_extension(extension);
+}
+
+// Reads a track body and has it listed. False when the file cannot be
+// listed further; the message has been given.
+bool load_track(Run& run, std::FILE* stream, const char* full_path, const SongHeader& song,
+                const TrackHeader& header, int block_position, std::uint16_t length) {
+    std::unique_ptr<std::uint8_t[]> body(new (std::nothrow) std::uint8_t[length]);
+    if (body == nullptr) {
+        report_no_memory(run);
+        return false;
+    }
+    if (std::fread(body.get(), length, 1, stream) != 1) {
+        report_cannot_read(run, full_path);
+        return false;
+    }
+    MeasureTable measures;
+    if (!allocate_measure_table(measures, count_measures(body.get(), length))) {
+        report_no_memory(run);
+        return false;
+    }
+    fill_measure_table(body.get(), length, measures);
+    LoadedTrack track{block_position + 1, header, song_byte(song, song_key_offset), body.get(),
+                      length, measures};
+    TrackListing listing{run.listing, run.options};
+    walk_track(listing, track);
+    return true;
+}
+
+// Searches for one file argument and lists what it finds; false when it
+// finds no song file.
+bool list_argument(Run& run, const std::string& argument) {
+    SplitPath split = split_path(argument);
+    std::string extension = is_rcp_extension(split.extension) ? split.extension : std::string(".*");
+    std::string directory_prefix = split.drive + split.directory;
+    std::string name_pattern = split.base_name + extension;
+    std::string pattern = directory_prefix + name_pattern;
+
+    DirSearch search;
+    FindEntry entry;
+    int counted = 0;
+    for (bool found = find_first(search, directory_prefix, name_pattern, entry); found;
+         found = find_next(search, entry)) {
+        if (!is_rcp_name(entry.name)) continue;
+        ++counted;
+        list_file(run, directory_prefix, entry);
+        if (run.listing.failed) return true;
+    }
+    if (counted == 0) {
+        report_not_found(run, pattern.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -62,104 +121,69 @@ SplitPath split_path(const std::string& path) {
     return split;
 }
 
-bool is_rcp_extension(const std::string& extension) {
-    return extension == ".RCP" || extension == ".R36";
-}
-
-namespace {
-
-// Found names keep their case on these systems, so the test on them ignores it.
-bool is_rcp_name(const std::string& name) {
-    std::string extension = split_path(name).extension;
-    for (char& c : extension)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return is_rcp_extension(extension);
-}
-
-}  // namespace
-
-int run_listing() {
-    if (options.path.empty()) {
-        report_no_file();
-        print_usage();
-        return 1;
-    }
-    SplitPath split = split_path(options.path);
-    std::string extension = is_rcp_extension(split.extension) ? split.extension : std::string(".*");
-    std::string directory_prefix = split.drive + split.directory;
-    std::string name_pattern = split.base_name + extension;
-    options.path = directory_prefix + name_pattern;
-
-    DirSearch search;
-    FindEntry entry;
-    int counted = 0;
-    for (bool found = find_first(search, directory_prefix, name_pattern, entry); found;
-         found = find_next(search, entry)) {
-        if (!is_rcp_name(entry.name)) continue;
-        ++counted;
-        list_file(directory_prefix, entry);
-        if (listing_out.failed) return 1;
-    }
-    if (counted == 0) {
-        report_not_found(options.path.c_str());
-        return 1;
-    }
-    return 0;
-}
-
 int vorn_main(int argc, const char* const* argv) {
-    out_open(listing_out, stdout);
-    out_open(error_out, stderr);
+    std::unique_ptr<Run> run(new (std::nothrow) Run);
+    if (run == nullptr || !out_open(run->listing, stdout) || !out_open(run->errors, stderr)) return 1;
+    CommandLine command = parse_options(argc, argv);
+    run->options = command.options;
     int status = 0;
-    if (parse_options(argc, argv)) status = run_listing();
-    if (!out_flush(listing_out)) {
-        report_write_failure();
+    if (command.show_usage) {
+        print_usage(run->listing, run->errors);
+    } else if (run->options.path.empty()) {
+        report_no_file(*run);
+        print_usage(run->listing, run->errors);
+        status = 1;
+    } else if (!list_argument(*run, run->options.path) || run->listing.failed) {
         status = 1;
     }
-    out_flush(error_out);
+    if (!out_flush(run->listing)) {
+        report_write_failure(*run);
+        status = 1;
+    }
+    out_flush(run->errors);
     return status;
 }
 
-void list_file(const std::string& directory_prefix, const FindEntry& entry) {
+void list_file(Run& run, const std::string& directory_prefix, const FindEntry& entry) {
     std::string full_path = directory_prefix + entry.name;
-    std::FILE* stream = std::fopen(full_path.c_str(), "rb");
-    if (stream == nullptr) {
-        report_cannot_read(full_path.c_str());
+    InputFile file = open_input(full_path);
+    if (file == nullptr) {
+        report_cannot_read(run, full_path.c_str());
         return;
     }
-    list_stream(stream, full_path.c_str(), entry);
+    list_stream(run, file.get(), full_path.c_str(), entry);
 }
 
-void list_stream(std::FILE* stream, const char* full_path, const FindEntry& entry) {
-    if (std::fread(song_header.raw, sizeof song_header.raw, 1, stream) != 1) {
-        report_cannot_read(full_path);
-        std::fclose(stream);
+void list_stream(Run& run, std::FILE* stream, const char* full_path, const FindEntry& entry) {
+    const Options& options = run.options;
+    SongHeader song;
+    if (std::fread(song.raw, sizeof song.raw, 1, stream) != 1) {
+        report_cannot_read(run, full_path);
         return;
     }
-    if (!has_rcp_signature(song_header)) {
-        report_foreign_file(full_path);
-        std::fclose(stream);
+    if (!has_rcp_signature(song)) {
+        report_foreign_file(run, full_path);
         return;
     }
-    list_song_header(song_header, entry, options);
+    list_song_header(run.listing, song, entry, options);
 
-    std::uint16_t track_count = track_block_count(song_header);
-    if (!options.all_tracks && options.track == 0) {
-        std::fclose(stream);
-        return;
-    }
+    std::uint16_t track_count = track_block_count(song);
+    if (!options.all_tracks && options.track == 0) return;
     std::uint32_t block_offset = song_header_size;
     bool stop = false;
+    TrackHeader header;
     for (std::uint16_t block_position = 0; block_position < track_count; ++block_position) {
-        if (stop || std::feof(stream) || listing_out.failed) break;
-        if (std::fread(track_header.raw, sizeof track_header.raw, 1, stream) != 1) {
-            if (block_position < 18) report_cannot_read(full_path);
+        if (stop || std::feof(stream) || run.listing.failed) break;
+        if (std::fread(header.raw, sizeof header.raw, 1, stream) != 1) {
+            // Every song holds at least 18 blocks, whatever its count says;
+            // one that ends after them has simply no more.
+            if (block_position < 18) report_cannot_read(run, full_path);
             break;
         }
-        std::uint16_t size = block_size(track_header);
+        std::uint16_t size = block_size(header);
         if (size < track_header_size) {
             // No valid block is shorter than its own header: the file is damaged here.
-            report_cannot_read(full_path);
+            report_cannot_read(run, full_path);
             break;
         }
         block_offset += size;
@@ -169,44 +193,14 @@ void list_stream(std::FILE* stream, const char* full_path, const FindEntry& entr
             continue;
         }
         if (!options.all_tracks) stop = true;
-        if (!options.measure_range) write_track_header(block_position + 1);
-        std::uint16_t length = body_length(track_header);
+        if (!options.measure_range) write_track_header(run.listing, options, header, block_position + 1);
+        std::uint16_t length = body_length(header);
+        // A body of one record at most holds nothing but its end: no event
+        // lines, not even the end line, are written for it.
         if (length <= 4) {
             if (std::fseek(stream, static_cast<long>(block_offset), SEEK_SET) != 0) break;
             continue;
         }
-        if (!load_track(block_position, length, stream, full_path)) return;
+        if (!load_track(run, stream, full_path, song, header, block_position, length)) return;
     }
-    std::fclose(stream);
-}
-
-bool load_track(int block_position, std::uint16_t length, std::FILE* stream,
-                const char* full_path) {
-    auto* body = static_cast<std::uint8_t*>(std::malloc(length));
-    if (body == nullptr) {
-        report_no_memory();
-        std::fclose(stream);
-        return false;
-    }
-    if (std::fread(body, length, 1, stream) != 1) {
-        std::free(body);
-        report_cannot_read(full_path);
-        std::fclose(stream);
-        return false;
-    }
-    std::uint16_t count = count_measures(body, length);
-    auto* entries = static_cast<std::uint16_t*>(std::calloc(count, sizeof(std::uint16_t)));
-    if (entries == nullptr) {
-        std::free(body);
-        report_no_memory();
-        std::fclose(stream);
-        return false;
-    }
-    measure_table = MeasureTable{entries, count};
-    fill_measure_table(body, length, measure_table);
-    walk_track(block_position + 1, body, length);
-    measure_table = MeasureTable{};
-    std::free(entries);
-    std::free(body);
-    return true;
 }

@@ -1,5 +1,4 @@
-#include "events/decoders.h"
-#include "track/line_layout.h"
+#include "events/continuation_chain.h"
 
 std::size_t chain_length(const EventRecord* record, const EventRecord* end) {
     const EventRecord* next = record + 1;
@@ -7,11 +6,10 @@ std::size_t chain_length(const EventRecord* record, const EventRecord* end) {
     return static_cast<std::size_t>(next - record - 1);
 }
 
-void write_continuation_lines(const EventRecord* record, std::size_t chain) {
-    listing_state.show_measure = false;
+void write_continuation_lines(TrackListing& listing, const EventRecord* record, std::size_t chain) {
+    listing.state.show_measure = false;
     for (std::size_t i = 1; i <= chain; ++i) {
-        write_spaces(30);
-        write_line_end(false, record + i);
+        write_spaces(listing.out, 30);
+        write_line_end(listing, false, record + i);
     }
 }
-

@@ -1,10 +1,8 @@
 #include <cstring>
 
-#include "driver/options.h"
+#include "events/continuation_chain.h"
 #include "events/decoders.h"
-#include "platform/output.h"
 #include "rcp/clean_text.h"
-#include "track/line_layout.h"
 
 namespace {
 
@@ -14,7 +12,7 @@ constexpr std::size_t comment_text_size = 24;
 
 }  // namespace
 
-std::size_t decode_comment(const EventRecord* record, const EventRecord* end) {
+std::size_t decode_comment(TrackListing& listing, const EventRecord* record, const EventRecord* end) {
     std::size_t chain = chain_length(record, end);
     char text[comment_text_size] = {};
     std::size_t used = 0;
@@ -25,10 +23,10 @@ std::size_t decode_comment(const EventRecord* record, const EventRecord* end) {
         text[used++] = static_cast<char>(record[i].byte3);
     }
     clean_text(text);
-    format_line("%-20s", text);
-    write_line_prefix(true);
-    out_write(listing_out, line_buffer, strnlen(line_buffer, line_buffer_size));
-    write_line_end(true, record);
-    if (options.hex_column) write_continuation_lines(record, chain);
+    format_line(listing, "%-20s", text);
+    write_line_prefix(listing, true);
+    out_write(listing.out, listing.line_buffer, strnlen(listing.line_buffer, line_buffer_size));
+    write_line_end(listing, true, record);
+    if (listing.options.hex_column) write_continuation_lines(listing, record, chain);
     return sizeof(EventRecord) * (1 + chain);
 }

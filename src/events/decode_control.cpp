@@ -1,18 +1,16 @@
 #include <cstring>
 
-#include "driver/options.h"
 #include "events/decoders.h"
+#include "events/event_names.h"
 #include "platform/format_text.h"
-#include "platform/output.h"
 #include "rcp/note_names.h"
-#include "track/line_layout.h"
 
 namespace {
 
-// "%-8s%s%4i%4i" into line_buffer: a name, the step text and two values.
-void format_two_value_line(const char* name, const StepText& step, unsigned first,
-                           unsigned second) {
-    char* at = line_buffer;
+// "%-8s%s%4i%4i" into the line buffer: a name, the step text and two values.
+void format_two_value_line(TrackListing& listing, const char* name, const StepText& step,
+                           unsigned first, unsigned second) {
+    char* at = listing.line_buffer;
     std::size_t length = std::strlen(name);
     std::memcpy(at, name, length);
     at += length;
@@ -23,106 +21,88 @@ void format_two_value_line(const char* name, const StepText& step, unsigned firs
     *at = '\0';
 }
 
-// Key, repeat end and repeat start carry no step time in byte 1.
-void after_timeless_line() {
-    listing_state.show_step = false;
-    listing_state.show_measure = false;
-}
-
-void write_channel_line(const EventRecord* record, const StepText& step) {
-    unsigned v = record->byte2;
-    write_line_prefix(false);
-    out_format(listing_out, "MIDI CH.%s ", step.text);
-    if (v == 0)
-        out_text(listing_out, "OFF");
-    else if (options.smpu_notation)
-        out_format(listing_out, "%3i", static_cast<int>(v));
-    else if (v <= 16)
-        out_format(listing_out, "%c%2i", 'M', static_cast<int>(v));
+// The channel byte as the channel line shows it: 0 is off; the S-MPU
+// notation numbers 1-32 plainly, the other one splits them into M and R.
+void format_channel_line(TrackListing& listing, const StepText& step, unsigned channel) {
+    if (channel == 0)
+        format_line(listing, "MIDI CH.%s OFF    ", step.text);
+    else if (listing.options.smpu_notation)
+        format_line(listing, "MIDI CH.%s %3i    ", step.text, static_cast<int>(channel));
+    else if (channel <= 16)
+        format_line(listing, "MIDI CH.%s %c%2i    ", step.text, 'M', static_cast<int>(channel));
     else
-        out_format(listing_out, "%c%2i", 'R', static_cast<int>(v - 16));
-    write_spaces(4);
-    write_line_end(false, record);
-    listing_state.current_channel = v == 0 ? 255 : static_cast<std::uint16_t>(v - 1);
-    after_event_line(record->step);
+        format_line(listing, "MIDI CH.%s %c%2i    ", step.text, 'R', static_cast<int>(channel - 16));
 }
 
-void write_pitch_bend_line(const EventRecord* record, const StepText& step) {
+void format_pitch_bend_line(TrackListing& listing, const EventRecord* record, const StepText& step) {
     int value = (static_cast<int>(record->byte3) - 64) * 128 + record->byte2;
     // "PITCH   %s%4c%4i": the sign stands right-aligned in four columns.
-    char* at = line_buffer;
+    char* at = listing.line_buffer;
     std::memcpy(at, "PITCH   ", 8);
     std::memcpy(at + 8, step.text, 3);
     std::memcpy(at + 11, "   ", 3);
     at[14] = value < 0 ? '-' : ' ';
     at = put_decimal(at + 15, value < 0 ? -value : value, 4);
     *at = '\0';
-    write_event_line(record);
-    after_event_line(record->step);
+}
+
+void format_named_event_line(TrackListing& listing, const EventRecord* record, const StepText& step) {
+    const char* name = event_name(record->code);
+    if (record->code == code_controller) {
+        name = controller_name(record->byte2);
+        if (*name == '\0') name = "CONTROL";
+        format_two_value_line(listing, name, step, record->byte2, record->byte3);
+    } else if (record->code == code_after_c || record->code == code_program) {
+        format_line(listing, "%-8s%s%4i    ", name, step.text, static_cast<int>(record->byte2));
+    } else if (*name != '\0') {
+        format_two_value_line(listing, name, step, record->byte2, record->byte3);
+    } else {
+        format_line(listing, "?? %3.2XH %s%4i%4i", static_cast<unsigned>(record->code), step.text,
+                    static_cast<int>(record->byte2), static_cast<int>(record->byte3));
+    }
 }
 
 }  // namespace
 
-void decode_control(const EventRecord* record) {
+void decode_control(TrackListing& listing, const EventRecord* record) {
     StepText step = step_text(record->step);
+    // Key, repeat end and repeat start carry no step time in byte 1: the
+    // line after them shows neither number column.
+    bool timeless = false;
     switch (record->code) {
         case code_key_scan:
-            format_line("KeyScan %s%4i    ", step.text, static_cast<int>(record->byte2));
-            write_event_line(record);
-            after_event_line(record->step);
+            format_line(listing, "KeyScan %s%4i    ", step.text, static_cast<int>(record->byte2));
             break;
         case code_channel:
-            write_channel_line(record, step);
-            break;
-        case code_controller:
-            write_controller_line(record);
+            format_channel_line(listing, step, record->byte2);
             break;
         case code_pitch_bend:
-            write_pitch_bend_line(record, step);
+            format_pitch_bend_line(listing, record, step);
             break;
         case code_key: {
             const char* name = key_name(record->step);
-            format_line("Music Key %c%c %s ", name[0], name[1], key_mode_name(record->step));
-            write_event_line(record);
-            listing_state.current_key = record->step;
-            after_timeless_line();
+            format_line(listing, "Music Key %c%c %s ", name[0], name[1], key_mode_name(record->step));
+            listing.state.current_key = record->step;
+            timeless = true;
             break;
         }
         case code_repeat_end:
-            format_line("      ]%4i%8c", static_cast<int>(record->step), ' ');
-            write_event_line(record);
-            after_timeless_line();
+            format_line(listing, "      ]%4i%8c", static_cast<int>(record->step), ' ');
+            timeless = true;
             break;
         case code_repeat_start:
-            format_line("      [%12c", ' ');
-            write_event_line(record);
-            after_timeless_line();
+            format_line(listing, "      [%12c", ' ');
+            timeless = true;
             break;
         default:
-            write_named_event_line(record);
+            format_named_event_line(listing, record, step);
             break;
     }
-}
-
-void write_controller_line(const EventRecord* record) {
-    StepText step = step_text(record->step);
-    const char* name = controller_name(record->byte2);
-    if (*name == '\0') name = "CONTROL";
-    format_two_value_line(name, step, record->byte2, record->byte3);
-    write_event_line(record);
-    after_event_line(record->step);
-}
-
-void write_named_event_line(const EventRecord* record) {
-    StepText step = step_text(record->step);
-    const char* name = event_name(record->code);
-    if (record->code == code_after_c || record->code == code_program)
-        format_line("%-8s%s%4i    ", name, step.text, static_cast<int>(record->byte2));
-    else if (*name != '\0')
-        format_two_value_line(name, step, record->byte2, record->byte3);
-    else
-        format_line("?? %3.2XH %s%4i%4i", static_cast<unsigned>(record->code), step.text,
-                    static_cast<int>(record->byte2), static_cast<int>(record->byte3));
-    write_event_line(record);
-    after_event_line(record->step);
+    write_event_line(listing, record);
+    if (timeless) {
+        listing.state.show_step = false;
+        listing.state.show_measure = false;
+    } else {
+        after_event_line(listing, record->step);
+    }
 }

@@ -1,38 +1,40 @@
 #include <cstring>
 
-#include "driver/options.h"
+#include "events/continuation_chain.h"
 #include "events/decoders.h"
+#include "events/event_names.h"
 #include "platform/format_text.h"
-#include "platform/output.h"
 #include "rcp/records.h"
-#include "track/line_layout.h"
 
 namespace {
 
 constexpr std::size_t cells_per_row = 16;
 constexpr std::size_t row_width = 2 + 3 * cells_per_row - 1;
+// 319 message bytes at most, and the 0xF7 that always follows them.
+constexpr std::size_t exclusive_data_size = 320;
 
-// Gathers the message bytes of the chain into line_buffer, after a fill of
-// 0xF7 so that the data always ends with one. At most 319 bytes are kept.
-void gather_exclusive_data(const EventRecord* record, std::size_t chain) {
-    std::memset(line_buffer, code_continuation, line_buffer_size);
+// Gathers the message bytes of the chain after a fill of 0xF7, so that the
+// data always ends with one.
+void gather_exclusive_data(const EventRecord* record, std::size_t chain,
+                           std::uint8_t (&data)[exclusive_data_size]) {
+    std::memset(data, code_continuation, sizeof data);
     std::size_t used = 0;
     for (std::size_t i = 1; i <= chain; ++i) {
         for (std::uint8_t byte : {record[i].byte2, record[i].byte3}) {
-            if (byte == code_continuation || used == line_buffer_size - 1) return;
-            line_buffer[used++] = static_cast<char>(byte);
+            if (byte == code_continuation || used == sizeof data - 1) return;
+            data[used++] = byte;
         }
     }
 }
 
-void write_dump() {
+void write_dump(OutStream& out, const std::uint8_t (&data)[exclusive_data_size]) {
     std::size_t at = 0;
     for (;;) {
         char row[row_width];
         std::memset(row, ' ', sizeof row);
         bool ended = false;
         for (std::size_t cell = 0; cell < cells_per_row && !ended; ++cell) {
-            auto byte = static_cast<std::uint8_t>(line_buffer[at++]);
+            std::uint8_t byte = data[at++];
             char* place = row + 2 + 3 * cell;
             if (const char* marker = exclusive_marker_name(byte)) {
                 place[0] = marker[0];
@@ -42,28 +44,29 @@ void write_dump() {
             }
             ended = byte == code_continuation;
         }
-        out_write(listing_out, row, sizeof row);
-        write_newline();
+        out_write(out, row, sizeof row);
+        write_newline(out);
         if (ended) return;
-        write_spaces(30);
+        write_spaces(out, 30);
     }
 }
 
 }  // namespace
 
-std::size_t decode_exclusive(const EventRecord* record, const EventRecord* end) {
+std::size_t decode_exclusive(TrackListing& listing, const EventRecord* record, const EventRecord* end) {
     StepText step = step_text(record->step);
-    format_line("Tr.Excl %s%4i%4i", step.text, static_cast<int>(record->byte2),
+    format_line(listing, "Tr.Excl %s%4i%4i", step.text, static_cast<int>(record->byte2),
                 static_cast<int>(record->byte3));
-    write_line_prefix(false);
-    out_write(listing_out, line_buffer, strnlen(line_buffer, line_buffer_size));
+    write_line_prefix(listing, false);
+    out_write(listing.out, listing.line_buffer, strnlen(listing.line_buffer, line_buffer_size));
     std::size_t chain = chain_length(record, end);
-    if (options.hex_column) {
-        write_line_end(false, record);
-        write_continuation_lines(record, chain);
+    if (listing.options.hex_column) {
+        write_line_end(listing, false, record);
+        write_continuation_lines(listing, record, chain);
     } else {
-        gather_exclusive_data(record, chain);
-        write_dump();
+        std::uint8_t data[exclusive_data_size];
+        gather_exclusive_data(record, chain, data);
+        write_dump(listing.out, data);
     }
     return sizeof(EventRecord) * (1 + chain);
 }

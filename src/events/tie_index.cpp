@@ -1,41 +1,47 @@
 #include "events/tie_index.h"
 
-#include "events/decoders.h"
+#include <new>
 
 namespace {
 
 constexpr std::size_t max_records = 65536 / sizeof(EventRecord);
 
-struct TieIndex {
-    const EventRecord* first = nullptr;
-    const EventRecord* end = nullptr;
-    // counted_steps[k]: sum of the steps of the counted records (codes up to
-    // 0xF4) before record k.
-    std::uint32_t counted_steps[max_records + 1];
-    std::uint16_t next_stop[max_records];
-    std::uint16_t next_sounding[max_records];
-};
-
-TieIndex tie_index;
-
 bool sounds(const EventRecord& record) { return record.byte2 != 0 && record.byte3 != 0; }
 
 }  // namespace
 
-void prepare_tie_index(const EventRecord* first, const EventRecord* end) {
+bool note_is_tied(const EventRecord* record, const EventRecord* end) {
+    unsigned step = record->step;
+    unsigned gate = record->byte2;
+    if (gate == 0 || record->byte3 == 0 || step >= gate) return false;
+    unsigned elapsed = step;
+    for (const EventRecord* next = record + 1; next < end && next->code < code_end; ++next) {
+        if (next->code == code_same_measure) return false;
+        if (next->code > 0xF4) continue;
+        if (next->code == record->code && next->byte2 != 0 && next->byte3 != 0) return true;
+        elapsed += next->step;
+        if (elapsed >= gate) return false;
+    }
+    return false;
+}
+
+void prepare_tie_index(TieIndex& index, const EventRecord* first, const EventRecord* end) {
+    index.first = index.end = nullptr;
     auto count = static_cast<std::size_t>(end - first);
-    if (count > max_records) {
-        clear_tie_index();
+    if (count > max_records) return;
+    try {
+        index.counted_steps.resize(count + 1);
+        index.next_stop.resize(count);
+        index.next_sounding.resize(count);
+    } catch (const std::bad_alloc&) {
         return;
     }
-    tie_index.first = first;
-    tie_index.end = end;
     std::uint32_t sum = 0;
     for (std::size_t k = 0; k < count; ++k) {
-        tie_index.counted_steps[k] = sum;
+        index.counted_steps[k] = sum;
         if (first[k].code <= 0xF4) sum += first[k].step;
     }
-    tie_index.counted_steps[count] = sum;
+    index.counted_steps[count] = sum;
 
     auto none = static_cast<std::uint16_t>(count);
     std::uint16_t stop = none;
@@ -43,28 +49,27 @@ void prepare_tie_index(const EventRecord* first, const EventRecord* end) {
     for (std::uint16_t& s : sounding) s = none;
     for (std::size_t k = count; k-- > 0;) {
         const EventRecord& record = first[k];
-        tie_index.next_stop[k] = stop;
+        index.next_stop[k] = stop;
         if (record.code < 0x80) {
-            tie_index.next_sounding[k] = sounding[record.code];
+            index.next_sounding[k] = sounding[record.code];
             if (sounds(record)) sounding[record.code] = static_cast<std::uint16_t>(k);
         }
         if (record.code == code_same_measure || record.code >= code_end)
             stop = static_cast<std::uint16_t>(k);
     }
+    index.first = first;
+    index.end = end;
 }
 
-void clear_tie_index() { tie_index.first = tie_index.end = nullptr; }
-
-bool indexed_note_is_tied(const EventRecord* record, const EventRecord* end) {
-    if (end != tie_index.end || record < tie_index.first || record >= end)
-        return note_is_tied(record, end);
+bool indexed_note_is_tied(const TieIndex& index, const EventRecord* record, const EventRecord* end) {
+    if (end != index.end || record < index.first || record >= end) return note_is_tied(record, end);
     unsigned step = record->step;
     unsigned gate = record->byte2;
     if (gate == 0 || record->byte3 == 0 || step >= gate) return false;
-    auto k = static_cast<std::size_t>(record - tie_index.first);
-    std::size_t match = tie_index.next_sounding[k];
-    if (match >= tie_index.next_stop[k]) return false;
+    auto k = static_cast<std::size_t>(record - index.first);
+    std::size_t match = index.next_sounding[k];
+    if (match >= index.next_stop[k]) return false;
     // The scan reaches the match only if the time before it is still inside the gate.
-    std::uint32_t elapsed = step + tie_index.counted_steps[match] - tie_index.counted_steps[k + 1];
+    std::uint32_t elapsed = step + index.counted_steps[match] - index.counted_steps[k + 1];
     return elapsed < gate;
 }

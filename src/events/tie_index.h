@@ -1,13 +1,29 @@
 #pragma once
 
-#include "events/event_record.h"
+#include <cstdint>
+#include <vector>
+
+#include "rcp/event_record.h"
 
 // The tie look-ahead of every note of one body, answered without scanning:
 // for each note, the next record that would end the scan (0xFC or an end
 // record), the next sounding note of the same number, and running sums of the
 // steps that the scan counts. The answers equal those of note_is_tied.
-void prepare_tie_index(const EventRecord* first, const EventRecord* end);
-void clear_tie_index();
-// The tie of the note at `record`; falls back to the scan when the index
-// was prepared for another body.
-bool indexed_note_is_tied(const EventRecord* record, const EventRecord* end);
+struct TieIndex {
+    const EventRecord* first = nullptr;
+    const EventRecord* end = nullptr;
+    // counted_steps[k]: sum of the steps of the counted records (codes up to
+    // 0xF4) before record k.
+    std::vector<std::uint32_t> counted_steps;
+    std::vector<std::uint16_t> next_stop;
+    std::vector<std::uint16_t> next_sounding;
+};
+
+// Builds the index of the records first..end. Without memory for it the
+// index stays empty and every question falls back to the scan.
+void prepare_tie_index(TieIndex& index, const EventRecord* first, const EventRecord* end);
+// Whether the note at `record` is struck again while it still sounds; the
+// scan answers when the index was prepared for another body.
+bool indexed_note_is_tied(const TieIndex& index, const EventRecord* record, const EventRecord* end);
+// The same answer by scanning the records after `record`.
+bool note_is_tied(const EventRecord* record, const EventRecord* end);

@@ -9,9 +9,9 @@
 #include <iterator>
 #include <utility>
 
-namespace {
+#include "platform/text_bytes.h"
 
-char fold_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+namespace {
 
 // One part (base name or extension) against the same part of a name. Greedy
 // star matching with one remembered star: a later "*" makes the earlier one
@@ -29,7 +29,7 @@ bool match_part(const char* pattern, std::size_t pattern_length, const char* nam
             star_p = ++p;
             star_n = n;
         } else if (p < pattern_length &&
-                   (pattern[p] == '?' || fold_ascii(pattern[p]) == fold_ascii(name[n]))) {
+                   (pattern[p] == '?' || ascii_upper(pattern[p]) == ascii_upper(name[n]))) {
             ++p;
             ++n;
         } else if (have_star) {

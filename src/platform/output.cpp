@@ -2,17 +2,15 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <new>
 
 #include "platform/format_text.h"
-
-OutStream listing_out{stdout, false, 0, {}};
-OutStream error_out{stderr, false, 0, {}};
 
 namespace {
 
 void drain(OutStream& out) {
     if (out.used != 0 && !out.failed) {
-        if (std::fwrite(out.buffer, 1, out.used, out.sink) != out.used) out.failed = true;
+        if (std::fwrite(out.buffer.get(), 1, out.used, out.sink) != out.used) out.failed = true;
     }
     out.used = 0;
 }
@@ -21,8 +19,8 @@ constexpr std::size_t piece_size = 512;
 
 // Copies at most piece_size bytes, LF turned into CR LF, with room made first.
 void put_piece(OutStream& out, const char* text, std::size_t length) {
-    if (sizeof out.buffer - out.used < 2 * length) drain(out);
-    char* at = out.buffer + out.used;
+    if (out_buffer_size - out.used < 2 * length) drain(out);
+    char* at = out.buffer.get() + out.used;
     while (length != 0) {
         const char* lf = static_cast<const char*>(std::memchr(text, '\n', length));
         std::size_t before = lf != nullptr ? static_cast<std::size_t>(lf - text) : length;
@@ -34,15 +32,17 @@ void put_piece(OutStream& out, const char* text, std::size_t length) {
         text += before + 1;
         length -= before + 1;
     }
-    out.used = static_cast<std::size_t>(at - out.buffer);
+    out.used = static_cast<std::size_t>(at - out.buffer.get());
 }
 
 }  // namespace
 
-void out_open(OutStream& out, std::FILE* sink) {
+bool out_open(OutStream& out, std::FILE* sink) {
     out.sink = sink;
-    out.failed = false;
     out.used = 0;
+    if (out.buffer == nullptr) out.buffer.reset(new (std::nothrow) char[out_buffer_size]);
+    out.failed = out.buffer == nullptr;
+    return !out.failed;
 }
 
 void out_write(OutStream& out, const char* text, std::size_t length) {
@@ -57,8 +57,8 @@ void out_write(OutStream& out, const char* text, std::size_t length) {
 
 char* out_reserve(OutStream& out, std::size_t length) {
     if (out.failed) return nullptr;
-    if (sizeof out.buffer - out.used < length) drain(out);
-    return out.buffer + out.used;
+    if (out_buffer_size - out.used < length) drain(out);
+    return out.buffer.get() + out.used;
 }
 
 void out_commit(OutStream& out, std::size_t length) { out.used += length; }
@@ -79,8 +79,8 @@ void out_format(OutStream& out, const char* format, ...) {
     if (out.failed) return;
     // Formatted in place: room for the longest text and for every LF of it doubled.
     constexpr std::size_t longest = 512;
-    if (sizeof out.buffer - out.used < 2 * longest) drain(out);
-    char* start = out.buffer + out.used;
+    if (out_buffer_size - out.used < 2 * longest) drain(out);
+    char* start = out.buffer.get() + out.used;
     std::va_list arguments;
     va_start(arguments, format);
     std::size_t length = format_text_v(start, longest, format, arguments);

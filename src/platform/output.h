@@ -2,20 +2,22 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 // A buffered text stream: every LF written goes out as CR LF, no other byte
 // is changed. A failed write marks the stream failed; later output is dropped.
 struct OutStream {
-    std::FILE* sink;
-    bool failed;
-    std::size_t used;
-    char buffer[1 << 18];
+    std::FILE* sink = nullptr;
+    bool failed = false;
+    std::size_t used = 0;
+    std::unique_ptr<char[]> buffer;
 };
 
-extern OutStream listing_out;  // standard output: the listing
-extern OutStream error_out;    // standard error: messages and the usage text
+constexpr std::size_t out_buffer_size = 1 << 18;
 
-void out_open(OutStream& out, std::FILE* sink);
+// Binds the stream to `sink` with an empty buffer; false when the buffer
+// cannot be had, and the stream is then failed.
+bool out_open(OutStream& out, std::FILE* sink);
 void out_write(OutStream& out, const char* text, std::size_t length);
 void out_text(OutStream& out, const char* text);
 void out_repeat(OutStream& out, char c, int count);

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "platform/text_bytes.h"
+
 namespace {
 
-bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool is_trail_byte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 bool is_printable(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF); }
 
@@ -23,6 +24,8 @@ void clean_text(char* text) {
         } else if (is_printable(p[0])) {
             p += 1;
         } else {
+            // A control code or an undefined byte ends the text: what follows it
+            // in a field is no longer text to show.
             p[0] = ' ';
             break;
         }

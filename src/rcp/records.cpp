@@ -19,6 +19,7 @@ std::uint16_t time_base(const SongHeader& header) {
 }
 
 std::uint16_t track_block_count(const SongHeader& header) {
+    // Songs saved before the count byte was used hold 0 there, and always 18 blocks.
     std::uint8_t count = header.raw[song_track_count_offset];
     return count == 0 ? 18 : count;
 }
@@ -33,7 +34,7 @@ std::uint16_t body_length(const TrackHeader& header) {
 }
 
 const char* exclusive_marker_name(std::uint8_t byte) {
-    static const char* const names[] = {"gt", "ve", "ch", "cs", "ss"};
+    constexpr const char* names[] = {"gt", "ve", "ch", "cs", "ss"};
     if (byte >= 0x80 && byte <= 0x84) return names[byte - 0x80];
     return nullptr;
 }

@@ -2,12 +2,15 @@
 
 #include <cstdint>
 
-#include "driver/options.h"
 #include "platform/dir_search.h"
+#include "platform/output.h"
+#include "rcp/options.h"
 #include "rcp/records.h"
 
-void list_song_header(const SongHeader& header, const FindEntry& entry, const Options& options);
-void list_user_exclusive(const SongHeader& header);
+// The file line, the title and, without /M, the rest of the song header.
+void list_song_header(OutStream& out, const SongHeader& header, const FindEntry& entry,
+                      const Options& options);
+void list_user_exclusive(OutStream& out, const SongHeader& header);
 
 struct DosText {
     char text[12];

@@ -1,21 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-#include "events/event_record.h"
+#include "rcp/event_record.h"
 
-// One unsigned 16-bit step total per measure of the current track; entry k-1
-// belongs to measure k. Owned by the loader for the time of one walk.
+// One unsigned 16-bit step total per measure of a track; entry k-1 belongs
+// to measure k.
 struct MeasureTable {
-    std::uint16_t* entries = nullptr;
+    std::unique_ptr<std::uint16_t[]> entries;
     std::uint16_t count = 0;
 };
 
-extern MeasureTable measure_table;
-
+// How many entries the table of this body needs: one more than its measure
+// ends and same-measure records; at least 1.
 std::uint16_t count_measures(const std::uint8_t* body, std::uint16_t length);
+// A zeroed table of `count` entries; false when there is no memory for it.
+bool allocate_measure_table(MeasureTable& table, std::uint16_t count);
 void fill_measure_table(const std::uint8_t* body, std::uint16_t length, MeasureTable& table);
-// Adds the steps from `position` to the end of its measure (repeats expanded)
-// to `accumulator`, and leaves `position` on the record that ended the sum.
-void sum_measure_steps(bool inside_repeat, std::uint16_t& accumulator,
-                       const EventRecord*& position, const EventRecord* end);
+// The total of measure `measure_number` (1-based); 0 outside the table.
+std::uint16_t measure_total(const MeasureTable& table, int measure_number);

@@ -1,93 +1,91 @@
 #include "track/walk_track.h"
 
-#include "driver/driver.h"
-#include "driver/options.h"
 #include "events/decoders.h"
 #include "events/tie_index.h"
-#include "platform/output.h"
-#include "track/line_layout.h"
+#include "layout/line_layout.h"
 #include "track/track_header.h"
 
 namespace {
 
-void begin_next_measure() {
-    ++listing_state.measure_number;
-    listing_state.step_number = 1;
-    listing_state.show_step = true;
-    listing_state.show_measure = true;
+void begin_next_measure(ListingState& state) {
+    ++state.measure_number;
+    state.step_number = 1;
+    state.show_step = true;
+    state.show_measure = true;
 }
 
-bool past_upper_bound() {
-    return options.measure_from != 0 && listing_state.measure_number > options.measure_to;
+bool past_upper_bound(const TrackListing& listing) {
+    return listing.options.measure_from != 0 &&
+           listing.state.measure_number > listing.options.measure_to;
 }
 
-void walk_records(int block_position, const std::uint8_t* body, std::uint16_t length) {
-    listing_state = ListingState{};
-    listing_state.current_channel = track_byte(track_header, track_channel_offset);
-    listing_state.current_key = song_byte(song_header, song_key_offset);
-    listing_state.body_start = body;
+void walk_records(TrackListing& listing, const TieIndex& ties, const LoadedTrack& track) {
+    const Options& options = listing.options;
+    ListingState& state = listing.state;
+    state = ListingState{};
+    state.current_channel = track_byte(track.header, track_channel_offset);
+    state.current_key = track.song_key;
+    state.body_start = track.body;
     bool compact_header_written = false;
 
-    const EventRecord* end = body_end(body, length);
-    const EventRecord* position = body_records(body);
+    const EventRecord* end = body_end(track.body, track.length);
+    const EventRecord* position = body_records(track.body);
     while (position < end && position->code < code_end) {
         const EventRecord* record = position;
-        bool skipped = options.measure_from > listing_state.measure_number;
-        if (past_upper_bound()) return;
-        if (options.measure_from <= listing_state.measure_number && options.measure_range &&
+        bool skipped = options.measure_from > state.measure_number;
+        if (past_upper_bound(listing)) return;
+        if (options.measure_from <= state.measure_number && options.measure_range &&
             !compact_header_written) {
-            write_compact_track_header(block_position);
+            write_compact_track_header(listing.out, options, track.header, track.block_position,
+                                       state.current_channel);
             compact_header_written = true;
         }
-        switch (record->code) {
-            case code_measure_end:
-                if (!skipped) write_measure_end_line(record);
-                begin_next_measure();
-                ++position;
-                continue;
-            case code_same_measure:
-                if (!skipped) write_same_measure_line(record);
-                begin_next_measure();
-                ++position;
-                continue;
-            default:
-                break;
+        if (record->code == code_measure_end || record->code == code_same_measure) {
+            if (!skipped && record->code == code_measure_end)
+                write_measure_end_line(listing, record,
+                                       measure_total(track.measures, state.measure_number));
+            else if (!skipped)
+                write_same_measure_line(listing, record);
+            begin_next_measure(state);
+            ++position;
+            continue;
         }
+        // The channel in force is followed through skipped measures too, for
+        // the compact header where the range begins.
         if (record->code == code_channel)
-            listing_state.current_channel = record->byte2 == 0 ? 255 : record->byte2 - 1;
+            state.current_channel = record->byte2 == 0 ? 255 : record->byte2 - 1;
         if (skipped) {
             ++position;
         } else if (record->code == code_comment) {
-            position += decode_comment(record, end) / sizeof(EventRecord);
-            listing_state.show_step = false;
-            listing_state.show_measure = false;
+            position += decode_comment(listing, record, end) / sizeof(EventRecord);
+            state.show_step = false;
+            state.show_measure = false;
         } else if (record->code == code_exclusive) {
-            position += decode_exclusive(record, end) / sizeof(EventRecord);
-            after_event_line(record->step);
+            position += decode_exclusive(listing, record, end) / sizeof(EventRecord);
+            after_event_line(listing, record->step);
         } else if (record->code < 0x80) {
-            decode_note(record, end);
+            decode_note(listing, ties, record, end);
             ++position;
         } else {
-            decode_control(record);
+            decode_control(listing, record);
             ++position;
         }
     }
-    if (past_upper_bound()) return;
-    write_spaces(10);
-    out_text(listing_out, ";***  Truck End  ***");
+    if (past_upper_bound(listing)) return;
+    write_spaces(listing.out, 10);
+    out_text(listing.out, ";***  Truck End  ***");
     if (position < end) {
-        write_line_end(false, position);
+        write_line_end(listing, false, position);
     } else {
         // No end record to show: the line carries no byte column, with or without /D.
-        out_text(listing_out, " \n");
+        out_text(listing.out, " \n");
     }
 }
 
 }  // namespace
 
-void walk_track(int block_position, const std::uint8_t* body, std::uint16_t length) {
-    prepare_tie_index(body_records(body), body_end(body, length));
-    walk_records(block_position, body, length);
-    // The body is freed after the walk; an index left behind could match a later one.
-    clear_tie_index();
+void walk_track(TrackListing& listing, const LoadedTrack& track) {
+    TieIndex ties;
+    prepare_tie_index(ties, body_records(track.body), body_end(track.body, track.length));
+    walk_records(listing, ties, track);
 }

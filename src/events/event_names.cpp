@@ -1,5 +1,4 @@
-#include "events/event_record.h"
-
+#include "events/event_names.h"
 
 namespace {
 

@@ -1,16 +1,14 @@
-#include "driver/options.h"
+#include "driver/parse_options.h"
 
 #include <cstring>
 
 #include "platform/output.h"
 
-Options options;
-
 namespace {
 
-// Decimal conversion as the command line reads numbers: leading blanks and
-// tabs, an optional sign, digits up to the first other character. The value
-// keeps its low 16 bits.
+// A switch's number: leading blanks and tabs, an optional sign, then digits
+// up to the first other character; the value keeps its low 16 bits, so that
+// 65541 reads as 5 and 40000 as -25536.
 std::int16_t decimal_16(const char* text) {
     while (*text == ' ' || *text == '\t') ++text;
     bool negative = false;
@@ -42,25 +40,27 @@ bool is_switch(const char* argument) {
 
 }  // namespace
 
-void parse_measure_range(const char* text) {
+MeasureRange parse_measure_range(const char* text, MeasureRange range) {
     char digits[21];
     std::size_t count = collect_digits(text, digits);
-    if (count != 0) options.measure_from = decimal_16(digits);
+    if (count != 0) range.from = decimal_16(digits);
     text += count;
     if (*text != '-') {
-        options.measure_to = options.measure_from;
-        return;
+        range.to = range.from;
+        return range;
     }
     ++text;
-    if (options.measure_from == 0) options.measure_from = 1;
+    if (range.from == 0) range.from = 1;
     count = collect_digits(text, digits);
-    if (count != 0) options.measure_to = decimal_16(digits);
-    if (options.measure_to == 0) options.measure_to = 20000;
-    if (options.measure_from > options.measure_to) options.measure_to = options.measure_from;
+    if (count != 0) range.to = decimal_16(digits);
+    if (range.to == 0) range.to = 20000;
+    if (range.from > range.to) range.to = range.from;
+    return range;
 }
 
-bool parse_options(int argc, const char* const* argv) {
-    options = Options{};
+CommandLine parse_options(int argc, const char* const* argv) {
+    CommandLine command;
+    Options& options = command.options;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (!is_switch(argument)) {
@@ -77,10 +77,14 @@ bool parse_options(int argc, const char* const* argv) {
                 options.all_tracks = false;
                 break;
             }
-            case 'M':
+            case 'M': {
                 options.measure_range = true;
-                parse_measure_range(rest);
+                MeasureRange range =
+                    parse_measure_range(rest, {options.measure_from, options.measure_to});
+                options.measure_from = range.from;
+                options.measure_to = range.to;
                 break;
+            }
             case 'S':
                 options.smpu_notation = true;
                 break;
@@ -89,17 +93,17 @@ bool parse_options(int argc, const char* const* argv) {
                 break;
             case 'H':
             case '?':
-                print_usage();
-                return false;
+                command.show_usage = true;
+                return command;
             default:
                 break;
         }
     }
-    return true;
+    return command;
 }
 
-void print_usage() {
-    static const char usage[] =
+void print_usage(OutStream& listing, OutStream& errors) {
+    constexpr char usage[] =
         "\n"
         // ＲＣＰファイルテキスト出力ユーティリティー　Ｖｅｒ　１．３１
         "\x82\x71\x82\x62\x82\x6f\x83\x74\x83\x40\x83\x43\x83\x8b\x83\x65\x83\x4c\x83\x58\x83\x67"
@@ -128,7 +132,7 @@ void print_usage() {
         // ／Ｈ　／？　　　　　この表示
         "\x81\x5e\x82\x67\x81\x40\x81\x5e\x81\x48\x81\x40\x81\x40\x81\x40\x81\x40\x81\x40\x82\xb1"
         "\x82\xcc\x95\x5c\x8e\xa6\n";
-    out_flush(listing_out);
-    out_write(error_out, usage, sizeof usage - 1);
-    out_flush(error_out);
+    out_flush(listing);
+    out_write(errors, usage, sizeof usage - 1);
+    out_flush(errors);
 }

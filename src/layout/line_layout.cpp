@@ -1,21 +1,15 @@
-#include "track/line_layout.h"
+#include "layout/line_layout.h"
 
 #include <bit>
 #include <cstdarg>
 #include <cstring>
 
-#include "driver/options.h"
 #include "platform/format_text.h"
-#include "platform/output.h"
-#include "track/measure_table.h"
 
-ListingState listing_state;
-char line_buffer[line_buffer_size];
-
-void format_line(const char* format, ...) {
+void format_line(TrackListing& listing, const char* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
-    format_text_v(line_buffer, sizeof line_buffer, format, arguments);
+    format_text_v(listing.line_buffer, sizeof listing.line_buffer, format, arguments);
     va_end(arguments);
 }
 
@@ -26,18 +20,18 @@ constexpr std::size_t prefix_room = 16;
 constexpr std::size_t line_end_room = 32;
 
 // The measure column: "%4i" while show_measure is set, else blank.
-char* put_measure_column(char* at) {
-    if (listing_state.show_measure) return put_decimal(at, listing_state.measure_number, 4);
+char* put_measure_column(const ListingState& state, char* at) {
+    if (state.show_measure) return put_decimal(at, state.measure_number, 4);
     std::memcpy(at, "    ", 4);
     return at + 4;
 }
 
 // The measure column, the step column and the separator: "%4i", "%5i " and
 // ":" or ";", the columns blank while their flags are clear.
-std::size_t format_line_prefix(char* line, bool comment) {
-    char* at = put_measure_column(line);
-    if (listing_state.show_step) {
-        at = put_decimal(at, listing_state.step_number, 5);
+std::size_t format_line_prefix(const ListingState& state, char* line, bool comment) {
+    char* at = put_measure_column(state, line);
+    if (state.show_step) {
+        at = put_decimal(at, state.step_number, 5);
         *at++ = ' ';
     } else {
         std::memcpy(at, "      ", 6);
@@ -50,17 +44,19 @@ std::size_t format_line_prefix(char* line, bool comment) {
 // Without /D a space (none on a comment line) and the newline; with /D the
 // record's bytes as "%4.2X%3.2X%3.2X%3.2X", while show_measure is set its
 // offset in the track block as "%8.4X", then a space and the newline.
-std::size_t format_line_end(char* line, bool comment, const EventRecord* record) {
+std::size_t format_line_end(const TrackListing& listing, char* line, bool comment,
+                            const EventRecord* record) {
+    const ListingState& state = listing.state;
     char* at = line;
     if (!comment) *at++ = ' ';
-    if (options.hex_column) {
+    if (listing.options.hex_column) {
         at = put_hex_byte(at, record->code, 4);
         at = put_hex_byte(at, record->step, 3);
         at = put_hex_byte(at, record->byte2, 3);
         at = put_hex_byte(at, record->byte3, 3);
-        if (listing_state.show_measure) {
+        if (state.show_measure) {
             auto position = reinterpret_cast<const std::uint8_t*>(record);
-            at = put_hex_word(at, static_cast<unsigned>(position - listing_state.body_start + 44), 8);
+            at = put_hex_word(at, static_cast<unsigned>(position - state.body_start + 44), 8);
         }
         *at++ = ' ';
     }
@@ -70,14 +66,14 @@ std::size_t format_line_end(char* line, bool comment, const EventRecord* record)
 
 }  // namespace
 
-void write_line_prefix(bool comment) {
+void write_line_prefix(TrackListing& listing, bool comment) {
     char line[prefix_room];
-    out_write(listing_out, line, format_line_prefix(line, comment));
+    out_write(listing.out, line, format_line_prefix(listing.state, line, comment));
 }
 
-void write_line_end(bool comment, const EventRecord* record) {
+void write_line_end(TrackListing& listing, bool comment, const EventRecord* record) {
     char line[line_end_room];
-    out_write(listing_out, line, format_line_end(line, comment, record));
+    out_write(listing.out, line, format_line_end(listing, line, comment, record));
 }
 
 namespace {
@@ -90,10 +86,10 @@ constexpr std::uint64_t highs = 0x8080808080808080ULL;
 
 std::uint64_t zero_bytes(std::uint64_t word) { return (word - ones) & ~word & highs; }
 
-// Copies the text of line_buffer eight bytes at a time; returns its length,
-// or line_buffer_size + 1 when it holds an LF, which the caller must turn
-// into CR LF. `to` has room for line_buffer_size bytes.
-std::size_t copy_line_text(char* to) {
+// Copies the text of the line buffer eight bytes at a time; returns its
+// length, or line_buffer_size + 1 when it holds an LF, which the caller must
+// turn into CR LF. `to` has room for line_buffer_size bytes.
+std::size_t copy_line_text(const char (&line_buffer)[line_buffer_size], char* to) {
     for (std::size_t at = 0; at < line_buffer_size; at += 8) {
         std::uint64_t word;
         std::memcpy(&word, line_buffer + at, 8);
@@ -114,62 +110,61 @@ std::size_t copy_line_text(char* to) {
 
 }  // namespace
 
-void write_event_line(const EventRecord* record) {
-    char* at = out_reserve(listing_out, prefix_room + line_buffer_size + line_end_room + 1);
+void write_event_line(TrackListing& listing, const EventRecord* record) {
+    char* at = out_reserve(listing.out, prefix_room + line_buffer_size + line_end_room + 1);
     if (at == nullptr) return;
-    std::size_t length = format_line_prefix(at, false);
-    std::size_t text_length = copy_line_text(at + length);
+    std::size_t length = format_line_prefix(listing.state, at, false);
+    std::size_t text_length = copy_line_text(listing.line_buffer, at + length);
     if (text_length > line_buffer_size) {
         // A text with an LF of its own goes the general way.
         char line[prefix_room + line_buffer_size + line_end_room];
-        length = format_line_prefix(line, false);
-        text_length = strnlen(line_buffer, sizeof line_buffer);
-        std::memcpy(line + length, line_buffer, text_length);
+        length = format_line_prefix(listing.state, line, false);
+        text_length = strnlen(listing.line_buffer, sizeof listing.line_buffer);
+        std::memcpy(line + length, listing.line_buffer, text_length);
         length += text_length;
-        length += format_line_end(line + length, false, record);
-        out_write(listing_out, line, length);
+        length += format_line_end(listing, line + length, false, record);
+        out_write(listing.out, line, length);
         return;
     }
     length += text_length;
     // The line's only LF is its last byte, written as CR LF in place.
-    length += format_line_end(at + length, false, record);
+    length += format_line_end(listing, at + length, false, record);
     at[length - 1] = '\r';
     at[length++] = '\n';
-    out_commit(listing_out, length);
+    out_commit(listing.out, length);
 }
 
-void after_event_line(std::uint16_t step) {
-    listing_state.show_measure = false;
+void after_event_line(TrackListing& listing, std::uint16_t step) {
+    ListingState& state = listing.state;
+    state.show_measure = false;
     if (step != 0) {
-        listing_state.show_step = true;
-        ++listing_state.step_number;
+        state.show_step = true;
+        ++state.step_number;
     } else {
-        listing_state.show_step = false;
+        state.show_step = false;
     }
 }
 
-void write_newline() { out_write(listing_out, "\n", 1); }
+void write_newline(OutStream& out) { out_write(out, "\n", 1); }
 
-void write_dashes(std::int16_t count) { out_repeat(listing_out, '-', count); }
+void write_dashes(OutStream& out, std::int16_t count) { out_repeat(out, '-', count); }
 
-void write_spaces(std::int16_t count) { out_repeat(listing_out, ' ', count); }
+void write_spaces(OutStream& out, std::int16_t count) { out_repeat(out, ' ', count); }
 
-void write_measure_end_line(const EventRecord* record) {
+void write_measure_end_line(TrackListing& listing, const EventRecord* record, std::uint16_t total) {
     char line[prefix_room + 32 + line_end_room];
-    char* at = put_measure_column(line);
-    int entry = listing_state.measure_number - 1;
-    unsigned total = entry >= 0 && entry < measure_table.count ? measure_table.entries[entry] : 0;
+    char* at = put_measure_column(listing.state, line);
     // "      :------%5u -------" with the measure's step total.
     std::memcpy(at, "      :------", 13);
     at = put_decimal(at + 13, static_cast<int>(total), 5);
     std::memcpy(at, " -------", 8);
     at += 8;
-    at += format_line_end(at, false, record);
-    out_write(listing_out, line, static_cast<std::size_t>(at - line));
+    at += format_line_end(listing, at, false, record);
+    out_write(listing.out, line, static_cast<std::size_t>(at - line));
 }
 
-void write_same_measure_line(const EventRecord* record) {
+void write_same_measure_line(TrackListing& listing, const EventRecord* record) {
     unsigned value = ((record->byte2 & 0x03u) << 8 | record->step) + 1;
-    format_line("========%3u =======", value);
-    write_event_line(record);
+    format_line(listing, "========%3u =======", value);
+    write_event_line(listing, record);
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/output.h"
+#include "rcp/options.h"
+
+struct CommandLine {
+    Options options;
+    bool show_usage = false;  // /H or /?: the usage text, and nothing is listed
+};
+
+// Reads argv[1..argc-1]. Reading stops at /H or /?.
+CommandLine parse_options(int argc, const char* const* argv);
+
+struct MeasureRange {
+    std::int16_t from = 0;
+    std::int16_t to = 0;
+};
+// The range after the /M letter; an empty number keeps that end of `range`.
+MeasureRange parse_measure_range(const char* text, MeasureRange range);
+
+// The usage text on the error output, after the listing so far.
+void print_usage(OutStream& listing, OutStream& errors);
