@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "driver/help_text.h"
 #include "platform/output.h"
 
 Options options;
@@ -63,6 +64,19 @@ bool parse_options(int argc, const char* const* argv) {
     options = Options{};
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
+        if (argument[0] == '-' && argument[1] == '-') {
+            // Long options; any other one is passed over, as an unknown letter is.
+            if (std::strcmp(argument + 2, "help") == 0) {
+                write_help_text(listing_out);
+                return false;
+            }
+            if (std::strcmp(argument + 2, "version") == 0) {
+                write_version_text(listing_out);
+                return false;
+            }
+            if (std::strcmp(argument + 2, "utf8") == 0) options.utf8 = true;
+            continue;
+        }
         if (!is_switch(argument)) {
             options.path = argument;
             continue;

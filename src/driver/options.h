@@ -13,12 +13,14 @@ struct Options {
     std::int16_t measure_to = 0;
     bool smpu_notation = false;
     bool hex_column = false;
+    bool utf8 = false;  // --utf8: both streams written in UTF-8
 };
 
 extern Options options;
 
-// Reads argv[1..argc-1] into `options`. Returns false when /H or /? was met:
-// the usage text has been written and the run ends at once with status 0.
+// Reads argv[1..argc-1] into `options`. Returns false when /H, /?, --help or
+// --version was met: its text has been written and the run ends at once with
+// status 0.
 bool parse_options(int argc, const char* const* argv);
 void parse_measure_range(const char* text);
 void print_usage();
