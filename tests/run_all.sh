@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs everything CI runs, from the presets of CMakePresets.json: the test
-# suite in the release build (warnings as errors), again under
+# suite in the release build (warnings as errors), the checks of the manual,
+# the install and the packages on that build, the test suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +10,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset release
 cmake --build --preset release -j"$jobs"
 ctest --preset release -j"$jobs"
+bash tests/check_packaging.sh build/release
 
 cmake --preset sanitize
 cmake --build --preset sanitize -j"$jobs"
