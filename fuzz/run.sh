@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# Builds the listing fuzzer in build-fuzz/, writes its seed corpus and fuzzes
-# for SECONDS (default 60). Exits non-zero on any finding: a crash, a
-# sanitizer report, a leak, a hang or an input that runs out of memory.
+# Builds the listing fuzzer with the preset "fuzz" in build/fuzz/, writes its
+# seed corpus and fuzzes for SECONDS (default 60). Exits non-zero on any
+# finding: a crash, a sanitizer report, a leak, a hang or an input that runs
+# out of memory.
 #   fuzz/run.sh [SECONDS]
-# New inputs that reach new code are kept in build-fuzz/fuzz/corpus, so a
-# later run goes on from there; findings land in build-fuzz/fuzz/findings.
+# New inputs that reach new code are kept in build/fuzz/fuzz/corpus, so a
+# later run goes on from there; findings land in build/fuzz/fuzz/findings.
 set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-fuzz
+build=$root/build/fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVORN_FUZZ=ON -DVORN_TESTS=OFF \
-  -DVORN_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j"$jobs" --target list_song_fuzzer make_seeds
+cd "$root"
+cmake --preset fuzz
+cmake --build --preset fuzz -j"$jobs"
 
 seeds=$build/fuzz/seeds
 corpus=$build/fuzz/corpus

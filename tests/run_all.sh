@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite twice: a normal build with warnings as
-# errors, and one under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Runs everything CI runs, from the presets of CMakePresets.json: the test
+# suite in the release build (warnings as errors), the checks of the manual,
+# the install and the packages on that build, the test suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B build -DVORN_WERROR=ON
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+cmake --preset release
+cmake --build --preset release -j"$jobs"
+ctest --preset release -j"$jobs"
+bash tests/check_packaging.sh build/release
 
-cmake -S . -B build-sanitize -DVORN_WERROR=ON -DVORN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-cmake --build build-sanitize -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+cmake --preset sanitize
+cmake --build --preset sanitize -j"$jobs"
+ctest --preset sanitize -j"$jobs"
 
 # A bounded run of the listing fuzzer (clang, libFuzzer): any finding fails.
 bash fuzz/run.sh 60

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "driver/help_text.h"
 #include "driver/messages.h"
 #include "driver/parse_options.h"
 #include "platform/input_file.h"
@@ -127,7 +128,11 @@ int vorn_main(int argc, const char* const* argv) {
     CommandLine command = parse_options(argc, argv);
     run->options = command.options;
     int status = 0;
-    if (command.show_usage) {
+    if (command.show_help) {
+        write_help_text(run->listing);
+    } else if (command.show_version) {
+        write_version_text(run->listing);
+    } else if (command.show_usage) {
         print_usage(run->listing, run->errors);
     } else if (run->options.path.empty()) {
         report_no_file(*run);

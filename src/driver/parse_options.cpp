@@ -63,6 +63,19 @@ CommandLine parse_options(int argc, const char* const* argv) {
     Options& options = command.options;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
+        if (argument[0] == '-' && argument[1] == '-') {
+            // Long options; any other one is passed over, as an unknown letter is.
+            if (std::strcmp(argument + 2, "help") == 0) {
+                command.show_help = true;
+                return command;
+            }
+            if (std::strcmp(argument + 2, "version") == 0) {
+                command.show_version = true;
+                return command;
+            }
+            if (std::strcmp(argument + 2, "utf8") == 0) options.utf8 = true;
+            continue;
+        }
         if (!is_switch(argument)) {
             options.path = argument;
             continue;

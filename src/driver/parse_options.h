@@ -7,10 +7,12 @@
 
 struct CommandLine {
     Options options;
-    bool show_usage = false;  // /H or /?: the usage text, and nothing is listed
+    bool show_usage = false;    // /H or /?: the usage text, and nothing is listed
+    bool show_help = false;     // --help
+    bool show_version = false;  // --version
 };
 
-// Reads argv[1..argc-1]. Reading stops at /H or /?.
+// Reads argv[1..argc-1]. Reading stops at /H, /?, --help or --version.
 CommandLine parse_options(int argc, const char* const* argv);
 
 struct MeasureRange {

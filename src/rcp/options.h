@@ -14,4 +14,5 @@ struct Options {
     std::int16_t measure_to = 0;
     bool smpu_notation = false;
     bool hex_column = false;
+    bool utf8 = false;  // --utf8: both streams written in UTF-8
 };

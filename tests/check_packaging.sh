@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Checks what a user gets from a finished build: the manual renders without a
+# warning, `cmake --install` puts the program and the manual in place, and the
+# .tar.gz and .deb that CPack makes hold them and run.
+#   tests/check_packaging.sh [BUILD_DIR]     (default build/release)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build/release}" && pwd)
+
+fail() {
+  echo "check_packaging.sh: $*" >&2
+  exit 1
+}
+
+for tool in groff cpack dpkg-deb tar; do
+  command -v "$tool" >/dev/null || fail "needs $tool"
+done
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "no project version in $build/CMakeCache.txt"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# What --version writes to a file: the program's line ends are CR LF there.
+printf 'vorn %s\r\n' "$version" > "$work/version.expected"
+check_version() {
+  "$1" --version > "$work/version.txt"
+  cmp -s "$work/version.expected" "$work/version.txt" ||
+    fail "$1 --version gives $(od -c "$work/version.txt" | head -2), not vorn $version"
+}
+
+# The manual, as built: no warning from groff, nor from mandoc's lint where it is.
+manual=$build/generated/vorn.1
+[ -f "$manual" ] || fail "no $manual"
+grep -q "^\.TH VORN 1 .*\"vorn $version\"" "$manual" || fail "the manual does not name version $version"
+groff -man -ww -z "$manual" 2> "$work/groff.txt" || fail "groff fails on the manual: $(cat "$work/groff.txt")"
+[ ! -s "$work/groff.txt" ] || fail "groff warns on the manual: $(cat "$work/groff.txt")"
+if command -v mandoc >/dev/null; then
+  mandoc -Tlint "$manual" > "$work/mandoc.txt" 2>&1 || fail "mandoc -Tlint: $(cat "$work/mandoc.txt")"
+  [ ! -s "$work/mandoc.txt" ] || fail "mandoc -Tlint: $(cat "$work/mandoc.txt")"
+else
+  echo "check_packaging.sh: no mandoc here; its lint is left out"
+fi
+
+# The install into a prefix of its own.
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" > "$work/install.txt"
+for file in bin/vorn share/man/man1/vorn.1 share/doc/vorn/LICENSE share/doc/vorn/README.md; do
+  [ -f "$prefix/$file" ] || fail "cmake --install left out $file"
+done
+[ -x "$prefix/bin/vorn" ] || fail "the installed program cannot be run"
+cmp -s "$manual" "$prefix/share/man/man1/vorn.1" || fail "the installed manual is not the one built"
+check_version "$prefix/bin/vorn"
+
+# The packages, made outside the build folder.
+packages=$work/packages
+(cd "$build" && cpack -G TGZ -B "$packages" > "$work/cpack-tgz.txt" 2>&1) ||
+  fail "cpack -G TGZ: $(cat "$work/cpack-tgz.txt")"
+(cd "$build" && cpack -G DEB -B "$packages" > "$work/cpack-deb.txt" 2>&1) ||
+  fail "cpack -G DEB: $(cat "$work/cpack-deb.txt")"
+
+tgz=$(find "$packages" -maxdepth 1 -name "vorn-$version-*.tar.gz")
+[ -n "$tgz" ] || fail "no vorn-$version-*.tar.gz"
+tar tzf "$tgz" > "$work/tgz.txt"
+grep -q '^[^/]*/bin/vorn$' "$work/tgz.txt" || fail "the .tar.gz holds no bin/vorn"
+grep -q '^[^/]*/share/man/man1/vorn\.1$' "$work/tgz.txt" || fail "the .tar.gz holds no manual"
+
+deb=$(find "$packages" -maxdepth 1 -name "vorn_${version}_*.deb")
+[ -n "$deb" ] || fail "no vorn_${version}_*.deb"
+[ "$(dpkg-deb -f "$deb" Package)" = vorn ] || fail "the .deb is not named vorn"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the .deb is not version $version"
+dpkg-deb -c "$deb" > "$work/deb.txt"
+grep -q ' \./usr/bin/vorn$' "$work/deb.txt" || fail "the .deb holds no /usr/bin/vorn"
+grep -q ' \./usr/share/man/man1/vorn\.1$' "$work/deb.txt" || fail "the .deb holds no manual"
+grep -q ' \./usr/share/doc/vorn/LICENSE$' "$work/deb.txt" || fail "the .deb holds no LICENSE"
+
+# The unpacked program runs and lists the demo song as the built one does.
+dpkg-deb -x "$deb" "$work/unpacked"
+check_version "$work/unpacked/usr/bin/vorn"
+demo=$root/examples/DEMO.RCP
+"$build/vorn" "$demo" > "$work/demo-built.txt"
+"$work/unpacked/usr/bin/vorn" "$demo" > "$work/demo-unpacked.txt"
+cmp -s "$work/demo-built.txt" "$work/demo-unpacked.txt" ||
+  fail "the packaged program lists the demo song otherwise than the built one"
+
+echo "check_packaging.sh: manual, install, .tar.gz and .deb of vorn $version are in order"
