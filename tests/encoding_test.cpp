@@ -1,4 +1,5 @@
-// Code page 932 to UTF-8 for the listing. Expected bytes come from
+// Code page 932 to UTF-8 for the listing, UTF-8 validity, and the code page
+// 932 form in which names are shown. Expected bytes come from
 // `iconv -f CP932 -t UTF-8` and `iconv -f UTF-8 -t CP932`.
 #include <gtest/gtest.h>
 
@@ -209,3 +210,104 @@ TEST(Cp932Characters, SingleBytesAndCodes) {
     EXPECT_EQ(cp932_code(U'\xFFFD'), -1);
     EXPECT_EQ(cp932_code(U'\x20BB7'), -1);  // 𠮷
 }
+
+TEST(Utf8Validity, WellFormedOnly) {
+    struct Case {
+        std::string text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"SONG.RCP", true},
+        {std::string("a\0b", 3), true},
+        {"\xC2\x80", true},                  // U+0080
+        {"\xE3\x83\x94\xE3\x82\xA2", true},  // ピア
+        {"\xED\x9F\xBF", true},              // U+D7FF
+        {"\xEE\x80\x80", true},              // U+E000
+        {"\xEF\xBF\xBF", true},              // U+FFFF
+        {"\xF0\xA0\xAE\xB7", true},          // 𠮷
+        {"\xF4\x8F\xBF\xBF", true},          // U+10FFFF
+        {"\xC0\x80", false},                 // overlong forms
+        {"\xC1\xBF", false},
+        {"\xE0\x80\x80", false},
+        {"\xE0\x9F\xBF", false},
+        {"\xF0\x80\x80\x80", false},
+        {"\xF0\x8F\xBF\xBF", false},
+        {"\xED\xA0\x80", false},  // surrogates
+        {"\xED\xBF\xBF", false},
+        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+        {"\xF5\x80\x80\x80", false},
+        {"\xFF", false},
+        {"a\x80", false},            // a continuation byte alone
+        {"\xE3\x83", false},         // cut short
+        {"\xE3\x83" "A", false},
+        {"\xC3", false},
+        {"\xF0\xA0\xAE", false},
+        {"\x95\x5C\x8E\xA6", false},  // 表示 in Shift_JIS
+        {"\x83\x73\x83\x41", false},  // ピア in Shift_JIS
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_valid_utf8(c.text), c.valid) << testing::PrintToString(c.text);
+}
+
+TEST(ComposedCharacters, KanaWithAFollowingMark) {
+    struct Case {
+        std::string utf8;
+        char32_t character;
+        std::size_t length;  // bytes taken
+    };
+    const Case cases[] = {
+        {"\xE3\x83\x8F\xE3\x82\x99", U'\x30D0', 6},  // ハ + voiced mark: バ
+        {"\xE3\x83\x8F\xE3\x82\x9A", U'\x30D1', 6},  // ハ + semi-voiced mark: パ
+        {"\xE3\x81\x8B\xE3\x82\x99", U'\x304C', 6},  // か: が
+        {"\xE3\x81\xA4\xE3\x82\x99", U'\x3065', 6},  // つ: づ
+        {"\xE3\x82\xA6\xE3\x82\x99", U'\x30F4', 6},  // ウ: ヴ
+        {"\xE3\x83\xAF\xE3\x82\x99", U'\x30F7', 6},  // ワ: ヷ
+        {"\xE3\x83\xBD\xE3\x82\x99", U'\x30FE', 6},  // ヽ: ヾ
+        {"\xE3\x81\x8B\xE3\x82\x9A", U'\x304B', 3},  // か has no semi-voiced form
+        {"\xE3\x82\xA2\xE3\x82\x99", U'\x30A2', 3},  // ア has no voiced form
+        {"\xE3\x83\x90", U'\x30D0', 3},              // バ already composed
+        {"a\xE3\x82\x99", U'a', 1},
+        {"\xE3\x82\x99", U'\x3099', 3},
+        {"\xF0\xA0\xAE\xB7", U'\x20BB7', 4},
+    };
+    for (const Case& c : cases) {
+        std::size_t at = 0;
+        EXPECT_EQ(next_composed_character(c.utf8, at), c.character) << testing::PrintToString(c.utf8);
+        EXPECT_EQ(at, c.length) << testing::PrintToString(c.utf8);
+    }
+}
+
+TEST(ShownName, InCodePage932) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"ASCII", "SONG.RCP", "SONG.RCP"},
+        {"ASCII with \\ and ~", "a\\b~.rcp", "a\\b~.rcp"},
+        {"Shift_JIS with 0x5C second byte", "\x95\x5C\x8E\xA6.R36", "\x95\x5C\x8E\xA6.R36"},  // 表示
+        {"UTF-8 NFC", "\xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E.RCP", "\x83\x73\x83\x41\x83\x6D.RCP"},  // ピアノ
+        {"UTF-8 NFD", "\xE3\x83\x8F\xE3\x82\x99\xE3\x82\xA4\xE3\x82\xAA\xE3\x83\xAA\xE3\x83\xB3.RCP",
+         "\x83\x6F\x83\x43\x83\x49\x83\x8A\x83\x93.RCP"},                                         // バイオリン
+        {"UTF-8 NFD semi-voiced", "\xE3\x83\x8F\xE3\x82\x9A", "\x83\x70"},                        // パ
+        {"kanji outside code page 932", "\xF0\xA0\xAE\xB7\xE9\x87\x8E\xE5\xAE\xB6.RCP",
+         "?\x96\xEC\x89\xC6.RCP"},                                                               // 𠮷野家
+        {"composed kana outside code page 932", "\xE3\x83\xAF\xE3\x82\x99", "?"},                 // ヷ
+        {"mark that combines with nothing", "a\xE3\x82\x99.RCP", "a?.RCP"},
+        {"half-width katakana", "\xEF\xBD\xB1.RCP", "\xB1.RCP"},                                  // ｱ
+        {"several pairs for one character", "\xE2\x85\xB0\xE2\x89\x92\xE2\x85\xA0\xEF\xBF\xA2",
+         "\xFA\x40\x81\xE0\x87\x54\x81\xCA"},                                                    // ⅰ≒Ⅰ￢
+        {"user area", "\xEE\x80\x80", "\xF0\x40"},
+        {"not UTF-8: Latin-1", "caf\xE9.rcp", "caf\xE9.rcp"},
+        {"not UTF-8: a lone first byte", "\x95.RCP", "\x95.RCP"},
+        {"ESC in ASCII", "a\x1B[2Jb.RCP", "a?[2Jb.RCP"},
+        {"LF and BEL in ASCII", "\nA\x07.RCP", "?A?.RCP"},
+        {"DEL and NUL", std::string("\x7F" "A\0B", 4), "?A?B"},
+        {"ESC in UTF-8", "\xE3\x83\x94\x1B\xE3\x82\xA2", "\x83\x73?\x83\x41"},
+        {"LF after a Shift_JIS first byte", "\x95\n.RCP", "\x95?.RCP"},
+        {"ESC after a Shift_JIS first byte", "\x95\x1B\x8E\xA6", "\x95?\x8E\xA6"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown_name(c.name), c.shown) << c.what;
+}
+

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 // Code page 932 (Shift_JIS as Windows defines it) and UTF-8: the listing's
-// own bytes turned into UTF-8 for a UTF-8 terminal or --utf8.
+// own bytes turned into UTF-8 for a UTF-8 terminal or --utf8, and names from
+// the system turned into code page 932 for showing.
 
 // Written for every byte or pair that code page 932 does not map.
 inline constexpr char32_t replacement_character = 0xFFFD;
@@ -40,3 +43,19 @@ std::size_t cp932_to_utf8(Utf8Conversion& state, const char* text, std::size_t l
 // Ends the text: a first byte still waiting becomes U+FFFD. `out` holds at
 // least utf8_room(0) bytes; returns the bytes written.
 std::size_t cp932_to_utf8_finish(Utf8Conversion& state, char* out);
+
+// Well-formed UTF-8: no stray or missing continuation byte, no overlong
+// form, no surrogate, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view text);
+
+// The character at `at` of a valid UTF-8 text; `at` moves past it. A kana
+// followed by U+3099 or U+309A (as macOS stores names) comes back composed,
+// the mark taken with it.
+char32_t next_composed_character(std::string_view utf8, std::size_t& at);
+
+// A name or file argument as the listing and the messages show it. Valid
+// UTF-8 holding a byte above 0x7F is converted to code page 932 character by
+// character, "?" for a character code page 932 lacks; any other text is taken
+// as code page 932 already and kept as it is. Either way a control byte
+// (0x00-0x1F, 0x7F) shows as "?".
+std::string shown_name(std::string_view name);
