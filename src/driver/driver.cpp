@@ -6,7 +6,7 @@
 #include "driver/messages.h"
 #include "driver/parse_options.h"
 #include "platform/input_file.h"
-#include "platform/text_bytes.h"
+#include "platform/sjis.h"
 #include "rcp/song_header_listing.h"
 #include "track/measure_table.h"
 #include "track/track_header.h"

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <utility>
 
-#include "platform/text_bytes.h"
+#include "platform/sjis.h"
 
 namespace {
 

@@ -2,11 +2,10 @@
 
 #include <cstring>
 
-#include "platform/text_bytes.h"
+#include "platform/sjis.h"
 
 namespace {
 
-bool is_trail_byte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 bool is_printable(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF); }
 
 }  // namespace
