@@ -102,6 +102,7 @@ std::string list_once(const Options& options, const std::uint8_t* file, std::siz
 
         FindEntry entry;
         entry.name = "FUZZ.RCP";
+        entry.shown_name = entry.name;
         entry.size = static_cast<std::uint32_t>(file_size);
         entry.date = static_cast<std::uint16_t>((12 << 9) | (3 << 5) | 5);    // 1992-03-05
         entry.time = static_cast<std::uint16_t>((14 << 11) | (7 << 5) | 15);  // 14:07:30

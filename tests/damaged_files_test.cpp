@@ -38,6 +38,7 @@ struct SongFile {
         EXPECT_FALSE(command.show_usage);
         FindEntry entry;
         entry.name = song_name;
+        entry.shown_name = song_name;
         entry.size = entry_size;
         entry.date = (12 << 9) | (3 << 5) | 5;      // 1992-03-05
         entry.time = (14 << 11) | (7 << 5) | 15;    // 14:07:30

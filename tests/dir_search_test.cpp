@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fixture/capture.h"
+#include "platform/name_match.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ const MatchCase match_cases[] = {
     {"*.*", "SONG.RCP", true},
     {"*.*", "SONG", true},
     {"*.*", "A.B.RCP", true},
-    // "?" is exactly one byte.
+    // "?" is exactly one character.
     {"S?NG.RCP", "SONG.RCP", true},
     {"????.RCP", "SONG.RCP", true},
     {"???.RCP", "SONG.RCP", false},
@@ -150,27 +151,28 @@ const MatchCase match_cases[] = {
     {"SONG1.RCP", "SONG2.RCP", false},
     {"\xE0.RCP", "\xC0.RCP", false},
     {"\x82\xA0.RCP", "\x82\xA0.rcp", true},
-    {"?.RCP", "\x82\xA0.RCP", false},
-    {"??.RCP", "\x82\xA0.RCP", true},
+    // A double-byte character is one character.
+    {"?.RCP", "\x82\xA0.RCP", true},
+    {"??.RCP", "\x82\xA0.RCP", false},
     {"[AB].RCP", "A.RCP", false},
 };
 
-TEST(WildcardMatch, Table) {
+TEST(NameMatch, Table) {
     for (const MatchCase& c : match_cases) {
-        EXPECT_EQ(wildcard_match(c.pattern, c.name), c.matches)
+        EXPECT_EQ(name_matches(c.pattern, c.name), c.matches)
             << "pattern \"" << c.pattern << "\" name \"" << c.name << "\"";
     }
 }
 
 // Many stars against a long name that almost matches: a backtracking matcher
 // would never come back from this one.
-TEST(WildcardMatch, ManyStarsAgainstLongName) {
+TEST(NameMatch, ManyStarsAgainstLongName) {
     std::string pattern;
     for (int i = 0; i < 30; ++i) pattern += "*A";
     std::string near_miss = std::string(400, 'A') + "B";
-    EXPECT_FALSE(wildcard_match(pattern + "B*C.*", near_miss + ".RCP"));
-    EXPECT_TRUE(wildcard_match(pattern + "*B.*", near_miss + ".RCP"));
-    EXPECT_TRUE(wildcard_match("*.*", near_miss + "." + near_miss));
+    EXPECT_FALSE(name_matches(pattern + "B*C.*", near_miss + ".RCP"));
+    EXPECT_TRUE(name_matches(pattern + "*B.*", near_miss + ".RCP"));
+    EXPECT_TRUE(name_matches("*.*", near_miss + "." + near_miss));
 }
 
 TEST(FindFirst, ListsVisibleRegularFilesSortedByBytes) {

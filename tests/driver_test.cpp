@@ -237,19 +237,34 @@ TEST(Program, HelpSwitchAnywhereGivesUsageAloneAndStatusZero) {
     }
 }
 
-TEST(Program, LastOfTwoFileArgumentsIsListed) {
+TEST(Program, EveryFileArgumentIsListedInTurn) {
     ScratchDir dir_scratch;
     const std::string& dir = dir_scratch.path;
     put(dir, "SONG.RCP", small_song());
-    RunResult run = run_vorn({"MISSING.RCP", "SONG.RCP"}, dir);
+    put(dir, "OTHER.RCP", small_song());
+    // As the shell gives an unquoted *.RCP: every name, in its order.
+    RunResult run = run_vorn({"SONG.RCP", "OTHER.RCP", "SONG.RCP"}, dir);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(listed_names(run.out), std::vector<std::string>{"SONG.RCP"});
+    EXPECT_EQ(listed_names(run.out), (std::vector<std::string>{"SONG.RCP", "OTHER.RCP", "SONG.RCP"}));
 
-    run = run_vorn({"SONG.RCP", "MISSING.RCP"}, dir);
+    // The switches hold for every file argument, wherever they stand.
+    RunResult switched = run_vorn({"SONG.RCP", "/T1", "OTHER.RCP"}, dir);
+    EXPECT_EQ(switched.out, run_vorn({"/T1", "SONG.RCP"}, dir).out + run_vorn({"OTHER.RCP", "/T1"}, dir).out);
+
+    // One that finds nothing has its message, the others are still listed,
+    // and the status says that one failed.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"MISSING.RCP", "SONG.RCP"},
+                                                 std::vector<std::string>{"SONG.RCP", "MISSING.RCP"}}) {
+        run = run_vorn(args, dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, not_found("MISSING.RCP"));
+        EXPECT_EQ(listed_names(run.out), std::vector<std::string>{"SONG.RCP"});
+    }
+    run = run_vorn({"NONE", "MISSING.RCP"}, dir);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, not_found("MISSING.RCP"));
+    EXPECT_EQ(run.err, not_found("NONE.*") + not_found("MISSING.RCP"));
 }
 
 // ---- Search patterns.

@@ -308,6 +308,6 @@ TEST(ShownName, InCodePage932) {
         {"LF after a Shift_JIS first byte", "\x95\n.RCP", "\x95?.RCP"},
         {"ESC after a Shift_JIS first byte", "\x95\x1B\x8E\xA6", "\x95?\x8E\xA6"},
     };
-    for (const Case& c : cases) EXPECT_EQ(shown_name(c.name), c.shown) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(name_in_cp932(c.name), c.shown) << c.what;
 }
 

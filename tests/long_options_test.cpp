@@ -176,7 +176,7 @@ TEST(LongOptions, Utf8IsTakenWhereverItStands) {
         CommandLine command = parse_options(static_cast<int>(argv.size()), argv.data());
         EXPECT_FALSE(command.show_help || command.show_version || command.show_usage) << show(c.args);
         EXPECT_EQ(command.options.utf8, c.utf8) << show(c.args);
-        EXPECT_EQ(command.options.path, "SONG") << show(c.args);
+        EXPECT_EQ(command.options.paths, std::vector<std::string>{"SONG"}) << show(c.args);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "driver/driver.h"
 #include "driver/parse_options.h"
 #include "fixture/capture.h"
+#include "platform/names.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::string show(const std::vector<std::string>& args) {
 }
 
 void expect_options(const Options& actual, const Options& expected, const std::string& where) {
-    EXPECT_EQ(actual.path, expected.path) << where;
+    EXPECT_EQ(actual.paths, expected.paths) << where;
     EXPECT_EQ(actual.track, expected.track) << where;
     EXPECT_EQ(actual.all_tracks, expected.all_tracks) << where;
     EXPECT_EQ(actual.measure_range, expected.measure_range) << where;
@@ -56,7 +57,7 @@ void expect_options(const Options& actual, const Options& expected, const std::s
 struct Want {
     Options result;
     Want& path(const std::string& text) {
-        result.path = text;
+        result.paths.push_back(text);
         return *this;
     }
     Want& track(std::int16_t number) {
@@ -137,8 +138,9 @@ TEST(ParseOptions, SwitchTable) {
         {{"-SONG.RCP"}, want().smpu()},
         // File arguments: the last one counts; switches around them keep their effect.
         {{"SONG"}, want().path("SONG")},
-        {{"A.RCP", "B.RCP"}, want().path("B.RCP")},
-        {{"A.RCP", "/T2", "B", "/S"}, want().path("B").track(2).smpu()},
+        // Every file argument is kept, in its order.
+        {{"A.RCP", "B.RCP"}, want().path("A.RCP").path("B.RCP")},
+        {{"A.RCP", "/T2", "B", "/S"}, want().path("A.RCP").path("B").track(2).smpu()},
         {{"/D", "song.rcp"}, want().path("song.rcp").hex()},
         // An absolute POSIX path is a file argument, a lone "/X" a switch.
         {{"/home/me/SONG.RCP"}, want().path("/home/me/SONG.RCP")},
@@ -190,7 +192,7 @@ TEST(ParseOptions, HelpEndsTheReadingOfArguments) {
     Parsed parsed = parse({"/T5", "/?", "/S", "OTHER"});
     EXPECT_EQ(parsed.result.track, 5);
     EXPECT_FALSE(parsed.result.smpu_notation);
-    EXPECT_EQ(parsed.result.path, "");
+    EXPECT_TRUE(parsed.result.paths.empty());
 }
 
 namespace {
@@ -291,7 +293,7 @@ std::string hex(const std::string& text) {
 
 }  // namespace
 
-TEST(SplitPath, Table) {
+TEST(SplitPath, DosTable) {
     const std::vector<SplitCase> cases = {
         {"SONG.RCP", "", "", "SONG", ".RCP"},
         {"SONG", "", "", "SONG", ""},
@@ -337,8 +339,40 @@ TEST(SplitPath, Table) {
         {"sub/SONG\x95", "", "sub/", "SONG\x95", ""},
     };
     for (const SplitCase& c : cases) {
-        SplitPath split = split_path(c.path);
+        SplitPath split = split_dos_path(c.path);
         // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "[" + std::string.
+        std::string where = "[";
+        where += hex(c.path);
+        where += ']';
+        EXPECT_EQ(hex(split.drive), hex(c.drive)) << where;
+        EXPECT_EQ(hex(split.directory), hex(c.directory)) << where;
+        EXPECT_EQ(hex(split.base_name), hex(c.base_name)) << where;
+        EXPECT_EQ(hex(split.extension), hex(c.extension)) << where;
+    }
+}
+
+TEST(SplitPath, PosixTable) {
+    const std::vector<SplitCase> cases = {
+        {"SONG.RCP", "", "", "SONG", ".RCP"},
+        {"SONG", "", "", "SONG", ""},
+        {"a.b.c", "", "", "a.b", ".c"},
+        {"sub/SONG.RCP", "", "sub/", "SONG", ".RCP"},
+        {"/home/me/SONG.RCP", "", "/home/me/", "SONG", ".RCP"},
+        {"dir.v2/SONG", "", "dir.v2/", "SONG", ""},
+        // "\" and ":" are bytes of a name; there is no drive.
+        {"a\\b/c\\d.e.f", "", "a\\b/", "c\\d.e", ".f"},
+        {"C:\\MUSIC\\SONG.RCP", "", "", "C:\\MUSIC\\SONG", ".RCP"},
+        {"X:SONG.R36", "", "", "X:SONG", ".R36"},
+        // UTF-8 names: ピアノ.RCP ends in 0x8E before the ".", 曲集/ holds 0x9B.
+        {"\xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E.RCP", "", "", "\xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E", ".RCP"},
+        {"\xE6\x9B\xB2\xE9\x9B\x86/DEMO.RCP", "", "\xE6\x9B\xB2\xE9\x9B\x86/", "DEMO", ".RCP"},
+        // Shift_JIS names without "\" split as they do on DOS: 表 is 0x95 0x5C.
+        {"\x95\x5C.RCP", "", "", "\x95\x5C", ".RCP"},
+        {"dir/\x95\x5C\x8E\xA6.R36", "", "dir/", "\x95\x5C\x8E\xA6", ".R36"},
+        {"A\x81.RCP", "", "", "A\x81", ".RCP"},
+    };
+    for (const SplitCase& c : cases) {
+        SplitPath split = split_posix_path(c.path);
         std::string where = "[";
         where += hex(c.path);
         where += ']';

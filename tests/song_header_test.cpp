@@ -43,6 +43,7 @@ SongHeader header_of(const SongBuilder& song) {
 FindEntry sample_entry() {
     FindEntry entry;
     entry.name = "SAMPLE.RCP";
+    entry.shown_name = entry.name;
     entry.size = 12345;
     entry.date = sample_date;
     entry.time = sample_time;
@@ -262,6 +263,7 @@ TEST(SongHeaderListing, FileLine) {
         SCOPED_TRACE(c.what);
         FindEntry entry;
         entry.name = c.entry.name;
+        entry.shown_name = entry.name;
         entry.size = c.entry.size;
         entry.date = c.entry.date;
         entry.time = c.entry.time;

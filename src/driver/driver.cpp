@@ -6,6 +6,7 @@
 #include "driver/messages.h"
 #include "driver/parse_options.h"
 #include "platform/input_file.h"
+#include "platform/names.h"
 #include "platform/sjis.h"
 #include "rcp/song_header_listing.h"
 #include "track/measure_table.h"
@@ -13,25 +14,6 @@
 #include "track/walk_track.h"
 
 namespace {
-
-// Byte positions of the last directory separator and the last dot in `text`,
-// stepping over double-byte characters whole.
-void scan_separators(const std::string& text, std::size_t from, std::size_t& last_separator,
-                     std::size_t& last_dot) {
-    last_separator = std::string::npos;
-    last_dot = std::string::npos;
-    for (std::size_t i = from; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (is_lead_byte(c)) {
-            ++i;
-        } else if (c == '\\' || c == '/') {
-            last_separator = i;
-            last_dot = std::string::npos;
-        } else if (c == '.') {
-            last_dot = i;
-        }
-    }
-}
 
 bool is_rcp_extension(const std::string& extension) {
     return extension == ".RCP" || extension == ".R36";
@@ -46,7 +28,7 @@ bool is_rcp_name(const std::string& name) {
 
 // Reads a track body and has it listed. False when the file cannot be
 // listed further; the message has been given.
-bool load_track(Run& run, std::FILE* stream, const char* full_path, const SongHeader& song,
+bool load_track(Run& run, std::FILE* stream, const char* shown_path, const SongHeader& song,
                 const TrackHeader& header, int block_position, std::uint16_t length) {
     std::unique_ptr<std::uint8_t[]> body(new (std::nothrow) std::uint8_t[length]);
     if (body == nullptr) {
@@ -54,7 +36,7 @@ bool load_track(Run& run, std::FILE* stream, const char* full_path, const SongHe
         return false;
     }
     if (std::fread(body.get(), length, 1, stream) != 1) {
-        report_cannot_read(run, full_path);
+        report_cannot_read(run, shown_path);
         return false;
     }
     MeasureTable measures;
@@ -77,7 +59,6 @@ bool list_argument(Run& run, const std::string& argument) {
     std::string extension = is_rcp_extension(split.extension) ? split.extension : std::string(".*");
     std::string directory_prefix = split.drive + split.directory;
     std::string name_pattern = split.base_name + extension;
-    std::string pattern = directory_prefix + name_pattern;
 
     DirSearch search;
     FindEntry entry;
@@ -89,38 +70,34 @@ bool list_argument(Run& run, const std::string& argument) {
         list_file(run, directory_prefix, entry);
         if (run.listing.failed) return true;
     }
+    if (search.out_of_memory) {
+        report_no_memory(run);
+        return false;
+    }
     if (counted == 0) {
-        report_not_found(run, pattern.c_str());
+        report_not_found(run, shown_name(directory_prefix + name_pattern).c_str());
         return false;
     }
     return true;
 }
 
-}  // namespace
-
-SplitPath split_path(const std::string& path) {
-    SplitPath split;
-    std::size_t rest = 0;
-    if (path.size() >= 2 && path[1] == ':') {
-        split.drive = path.substr(0, 2);
-        rest = 2;
+// Lists every file argument in turn; false when one of them found no song
+// file or memory ran out, which ends the run.
+bool list_arguments(Run& run) {
+    bool all_found = true;
+    try {
+        for (const std::string& argument : run.options.paths) {
+            if (!list_argument(run, argument)) all_found = false;
+            if (run.listing.failed) break;
+        }
+    } catch (const std::bad_alloc&) {
+        report_no_memory(run);
+        return false;
     }
-    std::size_t last_separator = 0;
-    std::size_t last_dot = 0;
-    scan_separators(path, rest, last_separator, last_dot);
-    std::size_t name_start = rest;
-    if (last_separator != std::string::npos) {
-        split.directory = path.substr(rest, last_separator + 1 - rest);
-        name_start = last_separator + 1;
-    }
-    if (last_dot != std::string::npos) {
-        split.base_name = path.substr(name_start, last_dot - name_start);
-        split.extension = path.substr(last_dot);
-    } else {
-        split.base_name = path.substr(name_start);
-    }
-    return split;
+    return all_found;
 }
+
+}  // namespace
 
 int vorn_main(int argc, const char* const* argv) {
     std::unique_ptr<Run> run(new (std::nothrow) Run);
@@ -134,11 +111,11 @@ int vorn_main(int argc, const char* const* argv) {
         write_version_text(run->listing);
     } else if (command.show_usage) {
         print_usage(run->listing, run->errors);
-    } else if (run->options.path.empty()) {
+    } else if (run->options.paths.empty()) {
         report_no_file(*run);
         print_usage(run->listing, run->errors);
         status = 1;
-    } else if (!list_argument(*run, run->options.path) || run->listing.failed) {
+    } else if (!list_arguments(*run) || run->listing.failed) {
         status = 1;
     }
     if (!out_flush(run->listing)) {
@@ -150,24 +127,24 @@ int vorn_main(int argc, const char* const* argv) {
 }
 
 void list_file(Run& run, const std::string& directory_prefix, const FindEntry& entry) {
-    std::string full_path = directory_prefix + entry.name;
-    InputFile file = open_input(full_path);
+    std::string shown_path = shown_name(directory_prefix) + entry.shown_name;
+    InputFile file = open_input(directory_prefix + entry.name);
     if (file == nullptr) {
-        report_cannot_read(run, full_path.c_str());
+        report_cannot_read(run, shown_path.c_str());
         return;
     }
-    list_stream(run, file.get(), full_path.c_str(), entry);
+    list_stream(run, file.get(), shown_path.c_str(), entry);
 }
 
-void list_stream(Run& run, std::FILE* stream, const char* full_path, const FindEntry& entry) {
+void list_stream(Run& run, std::FILE* stream, const char* shown_path, const FindEntry& entry) {
     const Options& options = run.options;
     SongHeader song;
     if (std::fread(song.raw, sizeof song.raw, 1, stream) != 1) {
-        report_cannot_read(run, full_path);
+        report_cannot_read(run, shown_path);
         return;
     }
     if (!has_rcp_signature(song)) {
-        report_foreign_file(run, full_path);
+        report_foreign_file(run, shown_path);
         return;
     }
     list_song_header(run.listing, song, entry, options);
@@ -182,13 +159,13 @@ void list_stream(Run& run, std::FILE* stream, const char* full_path, const FindE
         if (std::fread(header.raw, sizeof header.raw, 1, stream) != 1) {
             // Every song holds at least 18 blocks, whatever its count says;
             // one that ends after them has simply no more.
-            if (block_position < 18) report_cannot_read(run, full_path);
+            if (block_position < 18) report_cannot_read(run, shown_path);
             break;
         }
         std::uint16_t size = block_size(header);
         if (size < track_header_size) {
             // No valid block is shorter than its own header: the file is damaged here.
-            report_cannot_read(run, full_path);
+            report_cannot_read(run, shown_path);
             break;
         }
         block_offset += size;
@@ -206,6 +183,6 @@ void list_stream(Run& run, std::FILE* stream, const char* full_path, const FindE
             if (std::fseek(stream, static_cast<long>(block_offset), SEEK_SET) != 0) break;
             continue;
         }
-        if (!load_track(run, stream, full_path, song, header, block_position, length)) return;
+        if (!load_track(run, stream, shown_path, song, header, block_position, length)) return;
     }
 }

@@ -6,22 +6,11 @@
 #include "driver/run.h"
 #include "platform/dir_search.h"
 
-struct SplitPath {
-    std::string drive;
-    std::string directory;
-    std::string base_name;
-    std::string extension;
-};
-
-// Splits a file argument into drive, directory, base name and extension;
-// the second byte of a double-byte character is never taken for "\", "/" or ".".
-SplitPath split_path(const std::string& path);
-
 // The whole program: command line, search, listing, exit status.
 int vorn_main(int argc, const char* const* argv);
 
 // Lists one found file: directory prefix + the entry's name.
 void list_file(Run& run, const std::string& directory_prefix, const FindEntry& entry);
-// Lists one file already open; `full_path` names it in the messages. The
+// Lists one file already open; `shown_path` names it in the messages. The
 // caller closes the stream.
-void list_stream(Run& run, std::FILE* stream, const char* full_path, const FindEntry& entry);
+void list_stream(Run& run, std::FILE* stream, const char* shown_path, const FindEntry& entry);

@@ -77,7 +77,7 @@ CommandLine parse_options(int argc, const char* const* argv) {
             continue;
         }
         if (!is_switch(argument)) {
-            options.path = argument;
+            options.paths.emplace_back(argument);
             continue;
         }
         char letter = argument[1];

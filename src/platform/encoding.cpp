@@ -202,7 +202,7 @@ char32_t next_composed_character(std::string_view utf8, std::size_t& at) {
     return composed;
 }
 
-std::string shown_name(std::string_view name) {
+std::string name_in_cp932(std::string_view name) {
     std::string shown;
     shown.reserve(name.size());
     if (!has_byte_above_ascii(name) || !is_valid_utf8(name)) {

@@ -58,4 +58,4 @@ char32_t next_composed_character(std::string_view utf8, std::size_t& at);
 // character, "?" for a character code page 932 lacks; any other text is taken
 // as code page 932 already and kept as it is. Either way a control byte
 // (0x00-0x1F, 0x7F) shows as "?".
-std::string shown_name(std::string_view name);
+std::string name_in_cp932(std::string_view name);

@@ -2,11 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the command line asks of every listing. parse_options fills it once;
 // the listing functions are given it to read.
 struct Options {
-    std::string path;  // the file argument as typed
+    std::vector<std::string> paths;  // the file arguments as typed, in their order
     std::int16_t track = 0;
     bool all_tracks = true;
     bool measure_range = false;

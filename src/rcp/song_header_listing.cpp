@@ -34,8 +34,8 @@ void list_song_header(OutStream& out, const SongHeader& header, const FindEntry&
                       const Options& options) {
     // The name may be of any length, so it is padded here rather than formatted.
     out_text(out, "\nFILE NAME :");
-    out_text(out, entry.name.c_str());
-    out_repeat(out, ' ', 12 - static_cast<int>(entry.name.size()));
+    out_text(out, entry.shown_name.c_str());
+    out_repeat(out, ' ', 12 - static_cast<int>(entry.shown_name.size()));
     out_format(out, "%8libyte  %-12s%s\n\n", static_cast<long>(entry.size),
                format_dos_date(entry.date).text, format_dos_time(entry.time).text);
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// File arguments and file names as this system writes them: how they split,
+// how a search pattern matches them, and how the listing shows them.
+
+struct SplitPath {
+    std::string drive;
+    std::string directory;
+    std::string base_name;
+    std::string extension;
+};
+
+// The split of DOS and Windows: "X:" is a drive, "\" and "/" end the
+// directory, the extension runs from the last "." of the name; the second
+// byte of a double-byte character is never taken for any of them.
+SplitPath split_dos_path(const std::string& path);
+// The split of POSIX systems: only "/" ends the directory, there is no drive,
+// and the extension runs from the last "." after the last "/"; no byte is
+// taken for half of a double-byte character, so UTF-8 names split right.
+SplitPath split_posix_path(const std::string& path);
+
+// The split of this system.
+SplitPath split_path(const std::string& path);
+// A file argument or a name as the listing and the messages show it: code
+// page 932, with "?" for what it cannot hold and for control bytes.
+std::string shown_name(std::string_view name);
+// Whether a found name matches the name part of a search pattern.
+bool found_name_matches(std::string_view pattern, std::string_view name);
