@@ -87,6 +87,10 @@ TEST(LongOptions, HelpAndVersionEndTheRunWhereverTheyStand) {
     const std::string dir = song_dir();
     const std::string help = run_vorn({"--help"}, dir).out;
     const std::string version = run_vorn({"--version"}, dir).out;
+    // The help is ASCII: in UTF-8 it differs only by its LF line ends.
+    std::string help_utf8;
+    for (char c : help)
+        if (c != '\r') help_utf8 += c;
     struct Case {
         std::vector<std::string> args;
         const std::string& expected;
@@ -96,7 +100,7 @@ TEST(LongOptions, HelpAndVersionEndTheRunWhereverTheyStand) {
         {{"--help", "SONG.RCP"}, help},
         {{"/T1", "SONG.RCP", "--help", "/D"}, help},
         {{"MISSING.RCP", "--help"}, help},
-        {{"--utf8", "--xyz", "--help"}, help},
+        {{"--utf8", "--xyz", "--help"}, help_utf8},
         {{"--help", "--version"}, help},
         {{"--help", "/H"}, help},
         {{"SONG.RCP", "--version"}, version},

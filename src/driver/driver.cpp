@@ -8,6 +8,7 @@
 #include "platform/input_file.h"
 #include "platform/names.h"
 #include "platform/sjis.h"
+#include "platform/terminal.h"
 #include "rcp/song_header_listing.h"
 #include "track/measure_table.h"
 #include "track/track_header.h"
@@ -104,6 +105,9 @@ int vorn_main(int argc, const char* const* argv) {
     if (run == nullptr || !out_open(run->listing, stdout) || !out_open(run->errors, stderr)) return 1;
     CommandLine command = parse_options(argc, argv);
     run->options = command.options;
+    // Each stream decides for itself; --utf8 sets both.
+    if (run->options.utf8 || is_utf8_terminal(stdout)) out_use_utf8(run->listing);
+    if (run->options.utf8 || is_utf8_terminal(stderr)) out_use_utf8(run->errors);
     int status = 0;
     if (command.show_help) {
         write_help_text(run->listing);
@@ -118,11 +122,11 @@ int vorn_main(int argc, const char* const* argv) {
     } else if (!list_arguments(*run) || run->listing.failed) {
         status = 1;
     }
-    if (!out_flush(run->listing)) {
+    if (!out_finish(run->listing)) {
         report_write_failure(*run);
         status = 1;
     }
-    out_flush(run->errors);
+    out_finish(run->errors);
     return status;
 }
 

@@ -8,9 +8,57 @@
 
 namespace {
 
+// The buffer is converted a piece at a time, into room of a fixed size.
+constexpr std::size_t utf8_piece_size = 1 << 16;
+
+void put_sink(OutStream& out, const char* bytes, std::size_t length) {
+    if (length != 0 && !out.failed && std::fwrite(bytes, 1, length, out.sink) != length) out.failed = true;
+}
+
+void put_converted(OutStream& out, const char* text, std::size_t length) {
+    put_sink(out, out.converted.get(), cp932_to_utf8(out.conversion, text, length, out.converted.get()));
+}
+
+// Drops the CR of every CR LF in place; a CR at the end waits for the next
+// text, and one that turns out not to begin a CR LF is put back in front.
+std::size_t drop_line_end_cr(OutStream& out, char* text, std::size_t length) {
+    char* to = text;
+    const char* from = text;
+    const char* end = text + length;
+    if (out.pending_cr && length != 0) {
+        out.pending_cr = false;
+        if (*from != '\n') put_converted(out, "\r", 1);
+    }
+    while (from != end) {
+        const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(end - from)));
+        const char* stop = cr != nullptr ? cr : end;
+        std::memmove(to, from, static_cast<std::size_t>(stop - from));
+        to += stop - from;
+        if (cr == nullptr) break;
+        if (cr + 1 == end) {
+            out.pending_cr = true;
+        } else if (cr[1] != '\n') {
+            *to++ = '\r';
+        }
+        from = cr + 1;
+    }
+    return static_cast<std::size_t>(to - text);
+}
+
+void drain_utf8(OutStream& out) {
+    std::size_t length = drop_line_end_cr(out, out.buffer.get(), out.used);
+    for (std::size_t at = 0; at < length && !out.failed; at += utf8_piece_size) {
+        std::size_t take = length - at < utf8_piece_size ? length - at : utf8_piece_size;
+        put_converted(out, out.buffer.get() + at, take);
+    }
+}
+
 void drain(OutStream& out) {
     if (out.used != 0 && !out.failed) {
-        if (std::fwrite(out.buffer.get(), 1, out.used, out.sink) != out.used) out.failed = true;
+        if (out.converted != nullptr)
+            drain_utf8(out);
+        else
+            put_sink(out, out.buffer.get(), out.used);
     }
     out.used = 0;
 }
@@ -97,6 +145,22 @@ void out_format(OutStream& out, const char* format, ...) {
         }
     }
     out.used += length + line_feeds;
+}
+
+bool out_use_utf8(OutStream& out) {
+    if (out.converted == nullptr) out.converted.reset(new (std::nothrow) char[utf8_room(utf8_piece_size)]);
+    if (out.converted == nullptr) out.failed = true;
+    return !out.failed;
+}
+
+bool out_finish(OutStream& out) {
+    drain(out);
+    if (out.converted != nullptr) {
+        if (out.pending_cr) put_converted(out, "\r", 1);
+        out.pending_cr = false;
+        put_sink(out, out.converted.get(), cp932_to_utf8_finish(out.conversion, out.converted.get()));
+    }
+    return out_flush(out);
 }
 
 bool out_flush(OutStream& out) {

@@ -4,13 +4,22 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/encoding.h"
+
 // A buffered text stream: every LF written goes out as CR LF, no other byte
-// is changed. A failed write marks the stream failed; later output is dropped.
+// is changed. In UTF-8 mode the code page 932 text is converted as it goes
+// out, and line ends are LF alone. A failed write marks the stream failed;
+// later output is dropped.
 struct OutStream {
     std::FILE* sink = nullptr;
     bool failed = false;
     std::size_t used = 0;
     std::unique_ptr<char[]> buffer;
+    // UTF-8 mode: the converted text of one piece of the buffer, and what
+    // waits for the next piece: a first byte of a pair, a CR that may begin a CR LF.
+    std::unique_ptr<char[]> converted;
+    Utf8Conversion conversion;
+    bool pending_cr = false;
 };
 
 constexpr std::size_t out_buffer_size = 1 << 18;
@@ -18,6 +27,9 @@ constexpr std::size_t out_buffer_size = 1 << 18;
 // Binds the stream to `sink` with an empty buffer; false when the buffer
 // cannot be had, and the stream is then failed.
 bool out_open(OutStream& out, std::FILE* sink);
+// Puts the stream into UTF-8 mode before anything is written; false when the
+// room for the conversion cannot be had, and the stream is then failed.
+bool out_use_utf8(OutStream& out);
 void out_write(OutStream& out, const char* text, std::size_t length);
 void out_text(OutStream& out, const char* text);
 void out_repeat(OutStream& out, char c, int count);
@@ -28,3 +40,6 @@ void out_commit(OutStream& out, std::size_t length);
 void out_format(OutStream& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Hands the buffered bytes to the sink and flushes it; false when any write failed.
 bool out_flush(OutStream& out);
+// The last flush: in UTF-8 mode a first byte still waiting for its second
+// byte is written as U+FFFD.
+bool out_finish(OutStream& out);

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstdio>
+
+// Whether text for `stream` should be UTF-8 on its own: the stream is a
+// terminal and the locale's character set is UTF-8.
+bool is_utf8_terminal(std::FILE* stream);
