@@ -291,6 +291,20 @@ std::string hex(const std::string& text) {
     return result;
 }
 
+void expect_splits(const std::vector<SplitCase>& cases, SplitPath (*split_of)(const std::string&)) {
+    for (const SplitCase& c : cases) {
+        SplitPath split = split_of(c.path);
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "[" + std::string.
+        std::string where = "[";
+        where += hex(c.path);
+        where += ']';
+        EXPECT_EQ(hex(split.drive), hex(c.drive)) << where;
+        EXPECT_EQ(hex(split.directory), hex(c.directory)) << where;
+        EXPECT_EQ(hex(split.base_name), hex(c.base_name)) << where;
+        EXPECT_EQ(hex(split.extension), hex(c.extension)) << where;
+    }
+}
+
 }  // namespace
 
 TEST(SplitPath, DosTable) {
@@ -338,17 +352,7 @@ TEST(SplitPath, DosTable) {
         {"SONG\x81", "", "", "SONG\x81", ""},
         {"sub/SONG\x95", "", "sub/", "SONG\x95", ""},
     };
-    for (const SplitCase& c : cases) {
-        SplitPath split = split_dos_path(c.path);
-        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "[" + std::string.
-        std::string where = "[";
-        where += hex(c.path);
-        where += ']';
-        EXPECT_EQ(hex(split.drive), hex(c.drive)) << where;
-        EXPECT_EQ(hex(split.directory), hex(c.directory)) << where;
-        EXPECT_EQ(hex(split.base_name), hex(c.base_name)) << where;
-        EXPECT_EQ(hex(split.extension), hex(c.extension)) << where;
-    }
+    expect_splits(cases, split_dos_path);
 }
 
 TEST(SplitPath, PosixTable) {
@@ -371,14 +375,5 @@ TEST(SplitPath, PosixTable) {
         {"dir/\x95\x5C\x8E\xA6.R36", "", "dir/", "\x95\x5C\x8E\xA6", ".R36"},
         {"A\x81.RCP", "", "", "A\x81", ".RCP"},
     };
-    for (const SplitCase& c : cases) {
-        SplitPath split = split_posix_path(c.path);
-        std::string where = "[";
-        where += hex(c.path);
-        where += ']';
-        EXPECT_EQ(hex(split.drive), hex(c.drive)) << where;
-        EXPECT_EQ(hex(split.directory), hex(c.directory)) << where;
-        EXPECT_EQ(hex(split.base_name), hex(c.base_name)) << where;
-        EXPECT_EQ(hex(split.extension), hex(c.extension)) << where;
-    }
+    expect_splits(cases, split_posix_path);
 }
