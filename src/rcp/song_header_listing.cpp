@@ -36,7 +36,8 @@ void list_song_header(OutStream& out, const SongHeader& header, const FindEntry&
     out_text(out, "\nFILE NAME :");
     out_text(out, entry.shown_name.c_str());
     out_repeat(out, ' ', 12 - static_cast<int>(entry.shown_name.size()));
-    out_format(out, "%8libyte  %-12s%s\n\n", static_cast<long>(entry.size),
+    // unsigned long: long has 32 bits on Windows, too few for the largest size.
+    out_format(out, "%8lubyte  %-12s%s\n\n", static_cast<unsigned long>(entry.size),
                format_dos_date(entry.date).text, format_dos_time(entry.time).text);
 
     char title[title_width + 2];
