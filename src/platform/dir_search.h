@@ -37,3 +37,20 @@ bool find_next(DirSearch& search, FindEntry& entry);
 
 // Local time packed as DOS packs it, clamped to 1980-01-01 .. 2107-12-31 23:59:58.
 void pack_dos_time(std::time_t when, std::uint16_t& date, std::uint16_t& time);
+
+// The parts of a search that each system has in a file of its own.
+
+// Adds every regular, not hidden entry of the directory ("" for the current
+// one) whose name matches; a directory that cannot be read adds the file of a
+// plain name, if it is one. False when memory or the entry limit ran out.
+bool read_directory(DirSearch& search, const std::string& directory, const std::string& name_pattern);
+// `when` broken down in local time; false when the system cannot.
+bool local_time(std::time_t when, std::tm& local);
+
+// Shared by the systems' parts.
+
+// A name to look up directly: no "*" or "?", and not hidden.
+bool is_plain_name(const std::string& pattern);
+// Adds the entry `name`, its size clamped, its last write packed; false when
+// the entry limit is reached.
+bool add_found(DirSearch& search, const std::string& name, std::uint64_t size, std::time_t last_write);

@@ -1,0 +1,99 @@
+#include "platform/dir_search.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <utility>
+
+#include "platform/names.h"
+
+// What every system's search shares: the clamped time packing, the entries
+// and their order. The system's files read the directory.
+
+namespace {
+
+struct DosMoment {
+    int year;
+    int month;
+    int day;
+    int hour;
+    int minute;
+    int second;
+};
+
+void pack_moment(const DosMoment& m, std::uint16_t& date, std::uint16_t& time) {
+    date = static_cast<std::uint16_t>(((m.year - 1980) << 9) | (m.month << 5) | m.day);
+    time = static_cast<std::uint16_t>((m.hour << 11) | (m.minute << 5) | (m.second / 2));
+}
+
+constexpr DosMoment earliest_moment{1980, 1, 1, 0, 0, 0};
+constexpr DosMoment latest_moment{2107, 12, 31, 23, 59, 58};
+
+bool moment_before(const DosMoment& a, const DosMoment& b) {
+    const int left[] = {a.year, a.month, a.day, a.hour, a.minute, a.second};
+    const int right[] = {b.year, b.month, b.day, b.hour, b.minute, b.second};
+    return std::lexicographical_compare(std::begin(left), std::end(left), std::begin(right),
+                                        std::end(right));
+}
+
+}  // namespace
+
+void pack_dos_time(std::time_t when, std::uint16_t& date, std::uint16_t& time) {
+    std::tm local{};
+    if (!local_time(when, local)) {
+        // Out of the range the system can break down: far before or far after.
+        pack_moment(when < 0 ? earliest_moment : latest_moment, date, time);
+        return;
+    }
+    // A leap second (60) would not fit the packed field's meaning.
+    DosMoment moment{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                     local.tm_hour,        local.tm_min,     std::min(local.tm_sec, 59)};
+    if (moment_before(moment, earliest_moment)) moment = earliest_moment;
+    if (moment_before(latest_moment, moment)) moment = latest_moment;
+    pack_moment(moment, date, time);
+}
+
+bool is_plain_name(const std::string& pattern) {
+    return !pattern.empty() && pattern[0] != '.' && pattern.find_first_of("*?") == std::string::npos;
+}
+
+bool add_found(DirSearch& search, const std::string& name, std::uint64_t size, std::time_t last_write) {
+    if (search.entries.size() >= search.entry_limit) return false;
+    FindEntry found;
+    found.name = name;
+    found.shown_name = shown_name(name);
+    constexpr std::uint64_t size_limit = 0xFFFFFFFFu;
+    found.size = static_cast<std::uint32_t>(std::min(size, size_limit));
+    pack_dos_time(last_write, found.date, found.time);
+    search.entries.push_back(std::move(found));
+    return true;
+}
+
+bool find_first(DirSearch& search, const std::string& directory, const std::string& name_pattern,
+                FindEntry& entry) {
+    search.entries.clear();
+    search.next = 0;
+    search.out_of_memory = false;
+    try {
+        if (!read_directory(search, directory, name_pattern)) search.out_of_memory = true;
+    } catch (const std::bad_alloc&) {
+        search.out_of_memory = true;
+    }
+    if (search.out_of_memory) {
+        search.entries.clear();
+        return false;
+    }
+    // Two names that show alike keep the order of their stored bytes.
+    std::sort(search.entries.begin(), search.entries.end(), [](const FindEntry& a, const FindEntry& b) {
+        int shown = std::strcmp(a.shown_name.c_str(), b.shown_name.c_str());
+        return shown != 0 ? shown < 0 : std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
+    return find_next(search, entry);
+}
+
+bool find_next(DirSearch& search, FindEntry& entry) {
+    if (search.next >= search.entries.size()) return false;
+    entry = search.entries[search.next++];
+    return true;
+}
