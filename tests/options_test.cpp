@@ -377,3 +377,18 @@ TEST(SplitPath, PosixTable) {
     };
     expect_splits(cases, split_posix_path);
 }
+
+TEST(SplitPath, WindowsTable) {
+    const std::vector<SplitCase> cases = {
+        {"SONG.RCP", "", "", "SONG", ".RCP"},
+        {"a/b\\c/d.e.f", "", "a/b\\c/", "d.e", ".f"},
+        {"C:\\MUSIC\\SONG.RCP", "C:", "\\MUSIC\\", "SONG", ".RCP"},
+        {"X:SONG.R36", "X:", "", "SONG", ".R36"},
+        {"XY:SONG", "", "", "XY:SONG", ""},
+        // UTF-8 names keep their "." and their separators: ピアノ.RCP ends
+        // in 0x8E before the ".", which the DOS split takes for a lead byte.
+        {"\xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E.RCP", "", "", "\xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E", ".RCP"},
+        {"X:\\\xE6\x9B\xB2\xE9\x9B\x86\\DEMO.RCP", "X:", "\\\xE6\x9B\xB2\xE9\x9B\x86\\", "DEMO", ".RCP"},
+    };
+    expect_splits(cases, split_windows_path);
+}

@@ -1,3 +1,14 @@
-#include "driver/driver.h"
+#include <new>
 
-int main(int argc, char** argv) { return vorn_main(argc, argv); }
+#include "driver/driver.h"
+#include "platform/arguments.h"
+
+int main(int argc, char** argv) {
+    ProgramArguments arguments;
+    try {
+        read_arguments(argc, argv, arguments);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    return vorn_main(static_cast<int>(arguments.texts.size()), arguments.pointers.data());
+}

@@ -17,6 +17,11 @@ struct SplitPath {
 // directory, the extension runs from the last "." of the name; the second
 // byte of a double-byte character is never taken for any of them.
 SplitPath split_dos_path(const std::string& path);
+// The split of Windows on its UTF-8 form of a name: as the DOS split, but no
+// byte is stepped over, since no byte of a UTF-8 sequence is below 0x80. For
+// every name that code page 932 can hold it splits where the DOS split splits
+// that name's code page 932 form.
+SplitPath split_windows_path(const std::string& path);
 // The split of POSIX systems: only "/" ends the directory, there is no drive,
 // and the extension runs from the last "." after the last "/"; no byte is
 // taken for half of a double-byte character, so UTF-8 names split right.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/format_text.h"
+#include "platform/system_stream.h"
 
 namespace {
 
@@ -53,7 +54,20 @@ void drain_utf8(OutStream& out) {
     }
 }
 
-void drain(OutStream& out) {
+// A console may leave the first byte of a character for the next drain,
+// unless this is the `last` one.
+void drain_console(OutStream& out, bool last) {
+    std::size_t taken = write_console(out.sink, out.buffer.get(), out.used, last, out.failed);
+    std::size_t kept = out.failed ? 0 : out.used - taken;
+    std::memmove(out.buffer.get(), out.buffer.get() + taken, kept);
+    out.used = kept;
+}
+
+void drain(OutStream& out, bool last = false) {
+    if (out.console && !out.failed) {
+        drain_console(out, last);
+        return;
+    }
     if (out.used != 0 && !out.failed) {
         if (out.converted != nullptr)
             drain_utf8(out);
@@ -87,6 +101,7 @@ void put_piece(OutStream& out, const char* text, std::size_t length) {
 
 bool out_open(OutStream& out, std::FILE* sink) {
     out.sink = sink;
+    out.console = prepare_sink(sink);
     out.used = 0;
     if (out.buffer == nullptr) out.buffer.reset(new (std::nothrow) char[out_buffer_size]);
     out.failed = out.buffer == nullptr;
@@ -154,7 +169,7 @@ bool out_use_utf8(OutStream& out) {
 }
 
 bool out_finish(OutStream& out) {
-    drain(out);
+    drain(out, true);
     if (out.converted != nullptr) {
         if (out.pending_cr) put_converted(out, "\r", 1);
         out.pending_cr = false;

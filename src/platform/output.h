@@ -13,6 +13,9 @@
 struct OutStream {
     std::FILE* sink = nullptr;
     bool failed = false;
+    // A console that is given characters, whatever its code page (Windows);
+    // every other sink gets the bytes.
+    bool console = false;
     std::size_t used = 0;
     std::unique_ptr<char[]> buffer;
     // UTF-8 mode: the converted text of one piece of the buffer, and what

@@ -23,16 +23,18 @@ void scan_separators(const std::string& text, std::size_t from, bool sjis, bool 
     }
 }
 
-SplitPath split_after(const std::string& path, bool dos) {
+// `windows`: a drive "X:" and "\" as a separator; `sjis`: double-byte
+// characters stepped over whole.
+SplitPath split_after(const std::string& path, bool windows, bool sjis) {
     SplitPath split;
     std::size_t rest = 0;
-    if (dos && path.size() >= 2 && path[1] == ':') {
+    if (windows && path.size() >= 2 && path[1] == ':') {
         split.drive = path.substr(0, 2);
         rest = 2;
     }
     std::size_t last_separator = 0;
     std::size_t last_dot = 0;
-    scan_separators(path, rest, dos, dos, last_separator, last_dot);
+    scan_separators(path, rest, sjis, windows, last_separator, last_dot);
     std::size_t name_start = rest;
     if (last_separator != std::string::npos) {
         split.directory = path.substr(rest, last_separator + 1 - rest);
@@ -49,6 +51,8 @@ SplitPath split_after(const std::string& path, bool dos) {
 
 }  // namespace
 
-SplitPath split_dos_path(const std::string& path) { return split_after(path, true); }
+SplitPath split_dos_path(const std::string& path) { return split_after(path, true, true); }
 
-SplitPath split_posix_path(const std::string& path) { return split_after(path, false); }
+SplitPath split_windows_path(const std::string& path) { return split_after(path, true, false); }
+
+SplitPath split_posix_path(const std::string& path) { return split_after(path, false, false); }

@@ -1,0 +1,86 @@
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform/dir_search.h"
+#include "platform/names.h"
+#include "platform/wide_text_windows.h"
+
+namespace {
+
+constexpr std::int64_t seconds_1601_to_1970 = 11644473600;
+
+// FILETIME counts 100 ns steps from 1601-01-01; time_t seconds from 1970-01-01.
+std::time_t unix_seconds(const FILETIME& stamp) {
+    std::uint64_t ticks = (static_cast<std::uint64_t>(stamp.dwHighDateTime) << 32) | stamp.dwLowDateTime;
+    return static_cast<std::time_t>(static_cast<std::int64_t>(ticks / 10000000) - seconds_1601_to_1970);
+}
+
+// Normal, read-only and archived files only.
+bool is_listed(DWORD attributes) {
+    constexpr DWORD left_out = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return (attributes & left_out) == 0;
+}
+
+struct FindHandle {
+    HANDLE handle;
+    ~FindHandle() {
+        if (handle != INVALID_HANDLE_VALUE) FindClose(handle);
+    }
+};
+
+std::uint64_t joined(DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; }
+
+// A directory that cannot be listed still gives the file that is named exactly.
+bool add_named(DirSearch& search, const std::string& directory, const std::string& name) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(utf8_to_wide(directory + name).c_str(), GetFileExInfoStandard, &data) ||
+        !is_listed(data.dwFileAttributes))
+        return true;
+    return add_found(search, name, joined(data.nFileSizeHigh, data.nFileSizeLow),
+                     unix_seconds(data.ftLastWriteTime));
+}
+
+}  // namespace
+
+// The system's time zone with the daylight saving rule of that date.
+// Neither localtime_s, which follows a TZ variable in its own syntax where
+// one is set, nor FileTimeToLocalFileTime, which applies today's daylight
+// saving offset to every date.
+bool local_time(std::time_t when, std::tm& local) {
+    if (when < -seconds_1601_to_1970) return false;
+    std::uint64_t ticks = static_cast<std::uint64_t>(when + seconds_1601_to_1970) * 10000000u;
+    FILETIME stamp{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME utc;
+    SYSTEMTIME there;
+    if (!FileTimeToSystemTime(&stamp, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &there))
+        return false;
+    local = std::tm{};
+    local.tm_year = there.wYear - 1900;
+    local.tm_mon = there.wMonth - 1;
+    local.tm_mday = there.wDay;
+    local.tm_hour = there.wHour;
+    local.tm_min = there.wMinute;
+    local.tm_sec = there.wSecond;
+    return true;
+}
+
+bool read_directory(DirSearch& search, const std::string& directory, const std::string& name_pattern) {
+    std::wstring where = utf8_to_wide(directory) + L"*";
+    WIN32_FIND_DATAW item;
+    FindHandle found{FindFirstFileExW(where.c_str(), FindExInfoBasic, &item, FindExSearchNameMatch,
+                                      nullptr, FIND_FIRST_EX_LARGE_FETCH)};
+    if (found.handle == INVALID_HANDLE_VALUE) {
+        if (!is_plain_name(name_pattern)) return true;
+        return add_named(search, directory, name_pattern);
+    }
+    do {
+        if (item.cFileName[0] == L'.' || !is_listed(item.dwFileAttributes)) continue;
+        std::string name = wide_to_utf8(item.cFileName);
+        if (!found_name_matches(name_pattern, name)) continue;
+        if (!add_found(search, name, joined(item.nFileSizeHigh, item.nFileSizeLow),
+                       unix_seconds(item.ftLastWriteTime)))
+            return false;
+    } while (FindNextFileW(found.handle, &item));
+    return true;
+}

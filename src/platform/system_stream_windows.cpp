@@ -1,0 +1,62 @@
+#include "platform/system_stream.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/sjis.h"
+#include "platform/wide_text_windows.h"
+
+namespace {
+
+// The console behind `sink`, or nullptr when it is a file or a pipe.
+HANDLE console_of(std::FILE* sink) {
+    int fd = _fileno(sink);
+    if (fd < 0) return nullptr;
+    auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return nullptr;
+    return handle;
+}
+
+// The length of the whole characters at the start of `text`.
+std::size_t whole_characters(const char* text, std::size_t length) {
+    std::size_t at = 0;
+    while (at < length) {
+        std::size_t step = is_lead_byte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+        if (at + step > length) break;
+        at += step;
+    }
+    return at;
+}
+
+bool put_characters(HANDLE console, const std::wstring& text) {
+    // Pieces of bounded size: older consoles refuse very long writes.
+    constexpr std::size_t piece = 8192;
+    for (std::size_t at = 0; at < text.size();) {
+        DWORD count = static_cast<DWORD>(std::min(piece, text.size() - at));
+        DWORD written = 0;
+        if (!WriteConsoleW(console, text.data() + at, count, &written, nullptr) || written == 0)
+            return false;
+        at += written;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool prepare_sink(std::FILE* sink) {
+    int fd = _fileno(sink);
+    if (fd >= 0) _setmode(fd, _O_BINARY);
+    return console_of(sink) != nullptr;
+}
+
+std::size_t write_console(std::FILE* sink, const char* text, std::size_t length, bool last, bool& failed) {
+    HANDLE console = console_of(sink);
+    std::size_t taken = last ? length : whole_characters(text, length);
+    if (console == nullptr || !put_characters(console, cp932_to_wide(text, taken))) failed = true;
+    return taken;
+}
