@@ -7,7 +7,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -157,9 +156,7 @@ void expect_dos_streams(const RunResult& run) {
 // "2>&1" does, and returns what arrived there.
 std::string run_merged(const std::vector<std::string>& args, const std::string& cwd) {
     int fd = anonymous_file();
-    pid_t pid = start_vorn(args, cwd, fd, fd);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    wait_vorn(start_vorn(args, cwd, fd, fd));
     lseek(fd, 0, SEEK_SET);
     std::string text = read_all(fd);
     close(fd);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -185,19 +184,19 @@ TEST(LongOptions, Utf8IsTakenWhereverItStands) {
 }
 
 TEST(LongOptions, HelpThatCannotBeWrittenEndsWithStatusOne) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/full, a file that refuses every write";
+#endif
     // A full disk takes none of the text.
     int full_fd = open("/dev/full", O_WRONLY);
     if (full_fd < 0) throw std::runtime_error("/dev/full");
     int err_fd = anonymous_file();
-    pid_t pid = start_vorn({"--help"}, song_dir(), full_fd, err_fd);
+    ProgramEnd end = wait_vorn(start_vorn({"--help"}, song_dir(), full_fd, err_fd));
     close(full_fd);
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
     lseek(err_fd, 0, SEEK_SET);
     std::string err = read_all(err_fd);
     close(err_fd);
-    ASSERT_TRUE(WIFEXITED(wait_status));
-    EXPECT_EQ(WEXITSTATUS(wait_status), 1);
+    EXPECT_EQ(end.status, 1);
     // "\n出力を書き込めません。\n" (cannot write the output)
     EXPECT_EQ(err, "\r\n\x8f\x6f\x97\xcd\x82\xf0\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9"
                    "\x82\xf1\x81\x42\r\n");

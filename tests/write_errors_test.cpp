@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -28,12 +27,11 @@ struct Ending {
     std::string err;
 };
 
-Ending finish(pid_t pid, int err_fd) {
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
+Ending finish(StartedProgram program, int err_fd) {
+    ProgramEnd end = wait_vorn(program);
     Ending ending;
-    if (WIFEXITED(wait_status)) ending.status = WEXITSTATUS(wait_status);
-    if (WIFSIGNALED(wait_status)) ending.signal = WTERMSIG(wait_status);
+    ending.status = end.status;
+    ending.signal = end.signal;
     lseek(err_fd, 0, SEEK_SET);
     ending.err = read_all(err_fd);
     close(err_fd);
@@ -45,9 +43,9 @@ Ending run_into_full_disk(const std::vector<std::string>& args, const std::strin
     int full_fd = open("/dev/full", O_WRONLY);
     if (full_fd < 0) throw std::runtime_error("/dev/full");
     int err_fd = anonymous_file();
-    pid_t pid = start_vorn(args, cwd, full_fd, err_fd);
+    StartedProgram program = start_vorn(args, cwd, full_fd, err_fd);
     close(full_fd);
-    return finish(pid, err_fd);
+    return finish(program, err_fd);
 }
 
 // A song whose listing is far longer than any output buffer: 18 tracks of 2000 notes.
@@ -117,8 +115,8 @@ TEST(WriteErrors, ListingCutShortByAFileSizeLimitIsAFailure) {
         ASSERT_GT(normal.out.size(), static_cast<std::size_t>(limit));
         int out_fd = anonymous_file();
         int err_fd = anonymous_file();
-        pid_t pid = start_vorn({"LONG.RCP"}, dir, out_fd, err_fd, limit);
-        Ending ending = finish(pid, err_fd);
+        StartedProgram program = start_vorn({"LONG.RCP"}, dir, out_fd, err_fd, limit);
+        Ending ending = finish(program, err_fd);
         lseek(out_fd, 0, SEEK_SET);
         std::string written = read_all(out_fd);
         close(out_fd);
@@ -152,7 +150,7 @@ TEST(WriteErrors, ReaderThatClosesEarlyEndsTheRunQuietly) {
         int pipe_fds[2];
         ASSERT_EQ(pipe(pipe_fds), 0);
         int err_fd = anonymous_file();
-        pid_t pid = start_vorn(args, dir, pipe_fds[1], err_fd);
+        StartedProgram program = start_vorn(args, dir, pipe_fds[1], err_fd);
         close(pipe_fds[1]);
         // Read the first lines, as `head` does, then go away.
         std::string head;
@@ -163,7 +161,7 @@ TEST(WriteErrors, ReaderThatClosesEarlyEndsTheRunQuietly) {
             head.append(chunk, static_cast<std::size_t>(got));
         }
         close(pipe_fds[0]);
-        Ending ending = finish(pid, err_fd);
+        Ending ending = finish(program, err_fd);
         EXPECT_EQ(head.rfind("\r\nFILE NAME :LONG.RCP ", 0), 0u);
         EXPECT_TRUE(ending.signal == SIGPIPE || (ending.signal == 0 && ending.status >= 0))
             << "signal " << ending.signal << ", status " << ending.status;
