@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Lists one folder with the native vorn and with vorn.exe under wine and
+# compares them byte for byte: listing, messages and exit status, under
+# code page 1252 (LANG=C.UTF-8) and 932 (LANG=ja_JP.UTF-8), with and without
+# switches. Plain LANG=C would not do: wine then reads the host's file names
+# in ASCII, so no name beyond ASCII could be found at all.
+#   tests/windows/cross_check.sh [NATIVE_BUILD [WINDOWS_BUILD]]
+# (default build/release and build/windows)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+native=$(cd "${1:-build/release}" && pwd)
+windows=$(cd "${2:-build/windows}" && pwd)
+
+export WINEPREFIX="$windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+work=$(mktemp -d)
+mkdir -p "$WINEPREFIX"
+# One wine server for all the runs, ended with this script.
+wineserver -p 2>/dev/null || true
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+songs=$work/songs
+mkdir -p "$songs" "$work/seeds"
+
+# Every song of the builder once: each seed is 4 switch bytes and the song.
+"$native/tests/cross_check_songs" "$work/seeds" >/dev/null
+for seed in "$work/seeds"/*.plain; do
+  name=$(basename "$seed" .plain)
+  tail -c +5 "$seed" >"$songs/$name.RCP"
+done
+# A hidden file, a directory with a song's name, an empty and a short file,
+# and other extensions that the driver's test on names decides on.
+cp "$songs/demo.RCP" "$songs/.hidden.RCP"
+mkdir "$songs/X.RCP"
+: >"$songs/EMPTY.RCP"
+head -c 100 "$songs/demo.RCP" >"$songs/SHORT.RCP"
+cp "$songs/demo.RCP" "$songs/lower.rcp"
+cp "$songs/demo.RCP" "$songs/OTHER.R36"
+cp "$songs/demo.RCP" "$songs/NOTE.TXT"
+# Japanese names, each a song of its own: code page 1252 holds none of them,
+# so under LANG=C.UTF-8 they match, sort and show as "?" text alike on both.
+cp "$songs/demo.RCP" "$songs/ピアノ.RCP"
+cp "$songs/every-record.RCP" "$songs/春の小川.rcp"
+cp "$songs/long-chains.RCP" "$songs/ソング.R36"
+# Last writes on both sides of the daylight saving changes, and before 1980.
+touch -d "2026-03-08 06:59:58 UTC" "$songs/every-record.RCP"
+touch -d "2026-03-08 07:00:00 UTC" "$songs/deep-repeats.RCP"
+touch -d "2026-07-01 12:00:00 UTC" "$songs/long-chains.RCP"
+touch -d "1979-12-31 23:00:00 UTC" "$songs/tie-flood.RCP"
+
+passed=0
+failed=0
+compare() {
+  local locale=$1
+  shift
+  local native_status=0 windows_status=0
+  (cd "$songs" && LANG=$locale LC_ALL=$locale TZ=$zone "$native/vorn" "$@" \
+    >"$work/n.out" 2>"$work/n.err") || native_status=$?
+  (cd "$songs" && LANG=$locale LC_ALL=$locale TZ=$zone wine "$windows/vorn.exe" "$@" \
+    >"$work/w.out" 2>"$work/w.err") || windows_status=$?
+  if [ "$native_status" = "$windows_status" ] && cmp -s "$work/n.out" "$work/w.out" &&
+    cmp -s "$work/n.err" "$work/w.err"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "DIFFERS: LANG=$locale TZ=$zone vorn $* (status $native_status, windows $windows_status)"
+    cmp "$work/n.out" "$work/w.out" || true
+    cmp "$work/n.err" "$work/w.err" || true
+  fi
+}
+
+zone=UTC
+for locale in C.UTF-8 ja_JP.UTF-8; do
+  for switches in "" "/D" "/S" "/M2-3" "/T1" "/T2 /D" "/S /M1-1 /T3"; do
+    # shellcheck disable=SC2086
+    compare "$locale" '*.*' $switches
+    # shellcheck disable=SC2086
+    compare "$locale" '*.RCP' $switches
+  done
+  compare "$locale" demo.RCP
+  compare "$locale" ピアノ.RCP
+  compare "$locale" '春の小川.*' /D
+  compare "$locale" 'ソング' /T1
+  compare "$locale" '*の*.RCP' /S
+  compare "$locale" '???.R*'
+  compare "$locale" NONE.RCP
+  compare "$locale" '?????.R*'
+  compare "$locale" /H
+done
+for zone in America/New_York Europe/Berlin Asia/Tokyo; do
+  compare C.UTF-8 '*.RCP' /T0
+done
+
+# A console shows the characters whatever its code page: under wine a
+# terminal is the program's console, and the terminal gets them in UTF-8.
+# Code page 1252 could not show ピアノ at all.
+console=$work/console
+mkdir "$console"
+cp "$songs/demo.RCP" "$console/ピアノ.RCP"
+(cd "$console" && LANG=C.UTF-8 LC_ALL=C.UTF-8 VORN_EXE="$windows/vorn.exe" \
+  script -q -e -c 'wine "$VORN_EXE" ピアノ.RCP /T0' /dev/null </dev/null >"$work/console.out" 2>&1) || true
+if grep -q "FILE NAME :ピアノ.RCP" "$work/console.out"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  echo "DIFFERS: the console did not show FILE NAME :ピアノ.RCP"
+fi
+
+echo "cross-check: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
