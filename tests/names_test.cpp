@@ -345,7 +345,7 @@ bool is_not_found(const RunResult& run) {
 
 }  // namespace
 
-TEST(Names, SearchThatRunsOutOfMemoryInTheProgramGivesTheMessage) {
+TEST(Names, SearchThatRunsOutOfMemoryInTheProgramEndsTheRun) {
     if (under_sanitizer) GTEST_SKIP() << "the sanitizers need more address space than any limit leaves";
     // The least address space with which the program searches a folder of
     // one name, found by halving; with one MiB more it must still run out
@@ -381,4 +381,8 @@ TEST(Names, SearchThatRunsOutOfMemoryInTheProgramGivesTheMessage) {
     EXPECT_EQ(starved.status, 1);
     EXPECT_EQ(starved.out, "");
     EXPECT_EQ(starved.err, no_memory_message());
+    // The run ends there: a file argument after it is not searched.
+    RunResult two = run_within({"*", "NOTES"}, large, enough + mib);
+    EXPECT_EQ(two.status, 1);
+    EXPECT_EQ(two.err, no_memory_message());
 }
