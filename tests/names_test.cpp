@@ -313,10 +313,10 @@ TEST(Names, SearchBeyondItsEntryLimitRunsOutOfMemory) {
     ASSERT_TRUE(find_next(search, entry));
     EXPECT_EQ(entry.name, "C.RCP");
     EXPECT_FALSE(find_next(search, entry));
-    // The one name looked at directly counts as well.
+    // A folder that is not there finds nothing, and that is no lack of memory.
     search.entry_limit = 0;
     EXPECT_FALSE(find_first(search, prefix + "nowhere/", "A.RCP", entry));
-    EXPECT_FALSE(search.out_of_memory);  // no folder, nothing found
+    EXPECT_FALSE(search.out_of_memory);
 }
 
 namespace {
