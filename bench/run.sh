@@ -4,6 +4,7 @@
 #   listing of LARGEST.RCP (with and without /D) vs cat of the same bytes  <= 2.5
 #   time per record of each adversarial song vs LARGEST.RCP               <= 2
 #   peak memory of each song vs EMPTY.RCP                                  <= +2 MiB
+#   --utf8 listing of LARGEST.RCP vs its code page 932 listing, to /dev/null <= 1.3
 # Usage: bash bench/run.sh        (RUNS=n sets the minimum runs per command)
 set -euo pipefail
 
@@ -54,6 +55,8 @@ commands=(
 for song in "${songs[@]:1}"; do
   commands+=(-n "vorn $song" "$vorn $song.RCP > $x")
 done
+commands+=(-n "utf8 to /dev/null" "$vorn --utf8 LARGEST.RCP > /dev/null")
+commands+=(-n "cp932 to /dev/null" "$vorn LARGEST.RCP > /dev/null")
 
 echo "timing ${#songs[@]} songs, at least $runs runs per command ..." >&2
 hyperfine --style none --warmup 3 --min-runs "$runs" --export-json times.json "${commands[@]}"
@@ -85,6 +88,8 @@ done
   printf 'vorn /D LARGEST\t%s\n' "$(wc -c <LARGEST_D.lst)"
   printf 'cat LARGEST.lst\t%s\n' "$(wc -c <LARGEST.lst)"
   printf 'cat LARGEST_D.lst\t%s\n' "$(wc -c <LARGEST_D.lst)"
+  printf 'utf8 to /dev/null\t%s\n' "$("$vorn" --utf8 LARGEST.RCP | wc -c)"
+  printf 'cp932 to /dev/null\t%s\n' "$(wc -c <LARGEST.lst)"
 } >>listing_bytes.tsv
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
@@ -127,6 +132,9 @@ for song in ("FLOOD", "NESTED", "EMPTYMEAS"):
     label = f"per record: {song} / LARGEST"
     print(f"{label:<44}{ratio:>7.2f}{'<= 2':>9}  {check(label, ratio, 2)}")
 print(f"  (LARGEST: {records['LARGEST']} records, {base*1e9:.0f} ns a record)")
+ratio = median("utf8 to /dev/null") / median("cp932 to /dev/null")
+label = "--utf8 / code page 932 listing of LARGEST"
+print(f"{label:<44}{ratio:>7.2f}{'<= 1.3':>9}  {check(label, ratio, 1.3)}")
 empty = int(memory["vorn EMPTY"])
 for name, kib in memory.items():
     if name == "vorn EMPTY":

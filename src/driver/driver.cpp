@@ -71,10 +71,8 @@ bool list_argument(Run& run, const std::string& argument) {
         list_file(run, directory_prefix, entry);
         if (run.listing.failed) return true;
     }
-    if (search.out_of_memory) {
-        report_no_memory(run);
-        return false;
-    }
+    // Like any allocation of the run that fails, this ends the run.
+    if (search.out_of_memory) throw std::bad_alloc();
     if (counted == 0) {
         report_not_found(run, shown_name(directory_prefix + name_pattern).c_str());
         return false;

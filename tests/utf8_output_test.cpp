@@ -1,0 +1,464 @@
+// UTF-8 output: with --utf8 into a file or a pipe, the code page 932 listing
+// as `iconv -f CP932 -t UTF-8` gives it with LF line ends and U+FFFD where
+// iconv would stop; on a terminal on its own when the locale names UTF-8,
+// each stream deciding for itself; and the output stream's conversion at the
+// edges of its buffer.
+
+#include <gtest/gtest.h>
+
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fixture/capture.h"
+#include "fixture/expected_messages.h"
+#include "platform/output.h"
+#include "song_builder/rcp_builder.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string fffd = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+// Every CR LF made LF.
+std::string lf(const std::string& text) {
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) result += text[i];
+    return result;
+}
+
+std::size_t count_of(const std::string& text, const std::string& needle) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+    return count;
+}
+
+bool has_iconv_cp932() {
+    return iconv_cp932_to_utf8("\x82\xA0") == std::optional<std::string>("\xE3\x81\x82");  // あ
+}
+
+// A folder holding the demo song as DEMO.RCP.
+std::string demo_dir() {
+    std::string dir = make_temp_dir();
+    write_file(dir + "/DEMO.RCP", read_file(std::string(VORN_SOURCE_DIR) + "/examples/DEMO.RCP"));
+    return dir;
+}
+
+// The sanitizers read their options from the environment; a child given an
+// environment of its own keeps them.
+std::vector<std::string> environment_with(const std::vector<std::string>& settings) {
+    std::vector<std::string> environment = settings;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        std::string text = *variable;
+        if (text.rfind("ASAN_OPTIONS=", 0) == 0 || text.rfind("UBSAN_OPTIONS=", 0) == 0)
+            environment.push_back(text);
+    }
+    return environment;
+}
+
+}  // namespace
+
+// ---- --utf8 into files and pipes.
+
+TEST(Utf8Output, DemoSongAsIconvConvertsTheCodePage932Listing) {
+    if (!has_iconv_cp932()) GTEST_SKIP() << "no iconv with a CP932 converter here";
+    std::string dir = demo_dir();
+    for (const std::vector<std::string>& switches :
+         {std::vector<std::string>{}, {"/D"}, {"/S", "/T1"}, {"/M2-3"}}) {
+        std::vector<std::string> args = switches;
+        args.push_back("DEMO.RCP");
+        RunResult cp932 = run_vorn(args, dir);
+        args.push_back("--utf8");
+        RunResult utf8 = run_vorn(args, dir);
+        ASSERT_EQ(cp932.status, 0);
+        std::optional<std::string> converted = iconv_cp932_to_utf8(cp932.out);
+        ASSERT_TRUE(converted.has_value());
+        EXPECT_EQ(utf8.status, 0);
+        EXPECT_EQ(utf8.err, "");
+        EXPECT_EQ(utf8.out, lf(*converted));
+        EXPECT_EQ(utf8.out.find('\r'), std::string::npos);
+    }
+}
+
+TEST(Utf8Output, ThroughAPipe) {
+    if (!has_iconv_cp932()) GTEST_SKIP() << "no iconv with a CP932 converter here";
+    std::string dir = demo_dir();
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    int err_fd = anonymous_file();
+    StartedProgram program = start_vorn({"--utf8", "DEMO.RCP", "MISSING.RCP"}, dir, pipe_fds[1], err_fd);
+    close(pipe_fds[1]);
+    std::string piped = read_all(pipe_fds[0]);
+    close(pipe_fds[0]);
+    ProgramEnd end = wait_vorn(program);
+    lseek(err_fd, 0, SEEK_SET);
+    std::string err = read_all(err_fd);
+    close(err_fd);
+    EXPECT_EQ(end.status, 1);
+    std::optional<std::string> converted = iconv_cp932_to_utf8(run_vorn({"DEMO.RCP"}, dir).out);
+    ASSERT_TRUE(converted.has_value());
+    EXPECT_EQ(piped, lf(*converted));
+    // --utf8 sets the message stream too.
+    std::optional<std::string> message = iconv_cp932_to_utf8(not_found("MISSING.RCP"));
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(err, lf(*message));
+}
+
+namespace {
+
+// A song whose texts hold the unassigned pair 0x85 0x40, once in the title,
+// the memo and a track comment, and in the title a first byte whose next
+// byte cannot be its second byte (0x81 before "0"). Its file name is not
+// UTF-8 and so is shown as its bytes: "SJIS", the first byte 0x95 alone, ".RCP".
+const std::string odd_name = "SJIS\x95.RCP";
+
+Bytes odd_song() {
+    SongBuilder song;
+    song.title("PAIR\x85\x40LONE\x81" "0END");
+    song.memo(0, "MEMO \x85\x40 LINE");
+    TrackBuilder& track = song.add_track();
+    track.comment = "TRACK \x85\x40";
+    for (int i = 0; i < 200; ++i) track.note(static_cast<std::uint8_t>(48 + i % 24), 24, 20, 90);
+    track.measure_end().end();
+    song.add_track().note(60, 48, 40, 100).measure_end().end();
+    song.track_count(2);
+    return song.bytes();
+}
+
+}  // namespace
+
+TEST(Utf8Output, UnmappedBytesBecomeTheReplacementCharacterAndTheListingGoesOn) {
+    if (!has_iconv_cp932()) GTEST_SKIP() << "no iconv with a CP932 converter here";
+    std::string dir = make_temp_dir();
+    write_file(dir + "/" + odd_name, odd_song());
+    RunResult cp932 = run_vorn({odd_name}, dir);
+    ASSERT_EQ(cp932.status, 0);
+    ASSERT_EQ(cp932.err, "");
+    // The title is cleaned first: the lone first byte and the byte after it are blanked.
+    ASSERT_EQ(count_of(cp932.out, "\r\nTITLE:PAIR\x85\x40LONE  END\r\n"), 1u);
+    ASSERT_EQ(count_of(cp932.out, "\x85\x40"), 3u);
+    ASSERT_EQ(count_of(cp932.out, "\x95"), 1u);
+    EXPECT_FALSE(iconv_cp932_to_utf8(cp932.out).has_value()) << "iconv took the listing whole";
+
+    // The expected text: iconv's for every other byte, U+FFFD for the pair
+    // and for the lone 0x95, each marked by a byte the listing never holds.
+    const char mark = '\x01';
+    ASSERT_EQ(cp932.out.find(mark), std::string::npos);
+    std::string marked;
+    for (std::size_t i = 0; i < cp932.out.size(); ++i) {
+        if (cp932.out.compare(i, 2, "\x85\x40") == 0) {
+            marked += mark;
+            ++i;
+        } else if (cp932.out[i] == '\x95') {
+            marked += mark;
+        } else {
+            marked += cp932.out[i];
+        }
+    }
+    std::optional<std::string> converted = iconv_cp932_to_utf8(marked);
+    ASSERT_TRUE(converted.has_value());
+    std::string expected;
+    for (char c : lf(*converted)) {
+        if (c == mark)
+            expected += fffd;
+        else
+            expected += c;
+    }
+
+    RunResult utf8 = run_vorn({"--utf8", odd_name}, dir);
+    EXPECT_EQ(utf8.status, 0);
+    EXPECT_EQ(utf8.err, "");
+    EXPECT_EQ(utf8.out, expected);
+    EXPECT_EQ(count_of(utf8.out, fffd), 4u);
+    // The name keeps its width of 12 code page 932 bytes: 9, then 3 spaces.
+    EXPECT_NE(utf8.out.find("\nFILE NAME :SJIS" + fffd + ".RCP   "), std::string::npos);
+    EXPECT_EQ(count_of(utf8.out, ";***  Truck End  ***"), 2u);
+}
+
+// ---- On a terminal.
+
+namespace {
+
+// A pseudo-terminal in raw mode, so that the line discipline passes every
+// byte as written (no CR added before an LF).
+struct Terminal {
+    int master = -1;
+    int slave = -1;
+    Terminal() {
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+        termios settings{};
+        if (tcgetattr(slave, &settings) != 0) throw std::runtime_error("tcgetattr");
+        cfmakeraw(&settings);
+        if (tcsetattr(slave, TCSANOW, &settings) != 0) throw std::runtime_error("tcsetattr");
+    }
+    ~Terminal() {
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+    // Everything written to the terminal until its last writer closed it.
+    std::string read_until_closed() {
+        close(slave);
+        slave = -1;
+        std::string text;
+        char chunk[4096];
+        for (;;) {
+            ssize_t got = read(master, chunk, sizeof chunk);
+            if (got > 0) {
+                text.append(chunk, static_cast<std::size_t>(got));
+            } else if (got < 0 && errno == EINTR) {
+                continue;
+            } else {
+                break;  // EIO once no one holds the other side
+            }
+        }
+        return text;
+    }
+};
+
+struct TerminalRun {
+    std::string terminal;  // what the terminal received
+    std::string file;      // what the other stream's file received
+    int status = -1;
+};
+
+// Runs the program with one stream on a terminal and the other in a file,
+// in the environment `settings` and nothing else.
+TerminalRun run_on_terminal(const std::vector<std::string>& args, const std::string& dir,
+                            const std::vector<std::string>& settings, bool listing_on_terminal) {
+    Terminal terminal;
+    int file_fd = anonymous_file();
+    ChildSetup setup;
+    setup.environment = environment_with(settings);
+    StartedProgram program = listing_on_terminal ? start_vorn(args, dir, terminal.slave, file_fd, setup)
+                                                 : start_vorn(args, dir, file_fd, terminal.slave, setup);
+    TerminalRun run;
+    run.terminal = terminal.read_until_closed();
+    run.status = wait_vorn(program).status;
+    lseek(file_fd, 0, SEEK_SET);
+    run.file = read_all(file_fd);
+    close(file_fd);
+    return run;
+}
+
+std::string show(const std::vector<std::string>& settings) {
+    std::string text = "environment:";
+    for (const std::string& s : settings) {
+        text += ' ';
+        text += s;
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(Utf8Output, TerminalWithAUtf8LocaleGetsUtf8) {
+    std::string dir = demo_dir();
+    const std::string cp932 = run_vorn({"DEMO.RCP"}, dir).out;
+    const std::string utf8 = run_vorn({"--utf8", "DEMO.RCP"}, dir).out;
+    ASSERT_NE(cp932, utf8);
+    struct Case {
+        std::vector<std::string> settings;
+        std::vector<std::string> args;
+        bool utf8;
+    };
+    const std::vector<std::string> demo = {"DEMO.RCP"};
+    const Case cases[] = {
+        {{"LANG=C.UTF-8"}, demo, true},
+        {{"LANG=ja_JP.UTF-8"}, demo, true},
+        {{"LANG=en_US.utf8"}, demo, true},
+        {{"LANG=C"}, demo, false},
+        {{"LANG=ja_JP.SJIS"}, demo, false},
+        {{}, demo, false},
+        // LC_ALL first, then LC_CTYPE, then LANG; an empty one is passed over.
+        {{"LC_ALL=C.UTF-8", "LANG=C"}, demo, true},
+        {{"LC_ALL=C", "LANG=C.UTF-8"}, demo, false},
+        {{"LC_ALL=C", "LC_CTYPE=C.UTF-8"}, demo, false},
+        {{"LC_CTYPE=C.UTF-8", "LANG=C"}, demo, true},
+        {{"LC_CTYPE=C", "LANG=C.UTF-8"}, demo, false},
+        {{"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"}, demo, true},
+        // --utf8 whatever the locale.
+        {{"LANG=C"}, {"--utf8", "DEMO.RCP"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(show(c.settings));
+        TerminalRun run = run_on_terminal(c.args, dir, c.settings, true);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.file, "");
+        EXPECT_TRUE(run.terminal == (c.utf8 ? utf8 : cp932))
+            << "got " << run.terminal.size() << " bytes, first line " << testing::PrintToString(run.terminal.substr(0, 40));
+    }
+}
+
+TEST(Utf8Output, EachStreamDecidesForItself) {
+    std::string dir = demo_dir();
+    const std::string cp932 = run_vorn({"DEMO.RCP"}, dir).out;
+    const std::string utf8 = run_vorn({"--utf8", "DEMO.RCP"}, dir).out;
+    const std::string nai = "\xE7\x84\xA1\xE3\x81\x84.RCP";  // 無い.RCP
+    const std::vector<std::string> args = {"DEMO.RCP", nai};
+    // "\nＲＣＰファイル[無い.RCP]が見つかりません。\n" in code page 932 and in UTF-8.
+    const std::string message_cp932 = not_found("\x96\xB3\x82\xA2.RCP");
+    const std::string message_utf8 =
+        "\n\xEF\xBC\xB2\xEF\xBC\xA3\xEF\xBC\xB0\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB[" + nai +
+        "]\xE3\x81\x8C\xE8\xA6\x8B\xE3\x81\xA4\xE3\x81\x8B\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\xE3\x80\x82\n";
+
+    // The listing into a file stays code page 932; the message on the terminal is UTF-8.
+    TerminalRun errors_on_terminal = run_on_terminal(args, dir, {"LANG=C.UTF-8"}, false);
+    EXPECT_EQ(errors_on_terminal.status, 1);
+    EXPECT_TRUE(errors_on_terminal.file == cp932);
+    EXPECT_EQ(errors_on_terminal.terminal, message_utf8);
+
+    TerminalRun listing_on_terminal = run_on_terminal(args, dir, {"LANG=C.UTF-8"}, true);
+    EXPECT_EQ(listing_on_terminal.status, 1);
+    EXPECT_TRUE(listing_on_terminal.terminal == utf8);
+    EXPECT_EQ(listing_on_terminal.file, message_cp932);
+
+    TerminalRun c_locale = run_on_terminal(args, dir, {"LANG=C"}, false);
+    EXPECT_TRUE(c_locale.file == cp932);
+    EXPECT_EQ(c_locale.terminal, message_cp932);
+}
+
+// ---- The output stream's conversion at the edges of its buffer.
+
+namespace {
+
+// An output stream in UTF-8 mode writing into memory.
+struct Utf8Stream {
+    MemoryFile memory;
+    OutStream out;
+    Utf8Stream() {
+        if (!out_open(out, memory.file) || !out_use_utf8(out)) throw std::runtime_error("out_open");
+    }
+    // What the sink holds so far.
+    std::string sunk() { return whole_text(memory); }
+    // Puts bytes into the buffer as they are, no LF made CR LF.
+    void put_raw(const std::string& bytes) {
+        char* at = out_reserve(out, bytes.size());
+        ASSERT_NE(at, nullptr);
+        std::memcpy(at, bytes.data(), bytes.size());
+        out_commit(out, bytes.size());
+    }
+    // Fills the buffer up to its last `left` bytes with "A".
+    void fill_leaving(std::size_t left) { put_raw(std::string(out_buffer_size - out.used - left, 'A')); }
+};
+
+}  // namespace
+
+TEST(Utf8OutStream, FirstByteAtTheEndOfTheBufferJoinsItsSecondByteAcrossTheDrain) {
+    Utf8Stream stream;
+    stream.fill_leaving(1);
+    stream.put_raw("\x82");  // the first byte of あ, the buffer's last byte
+    ASSERT_EQ(stream.out.used, out_buffer_size);
+    EXPECT_EQ(stream.sunk(), "");
+    out_write(stream.out, "\xA0 end\n", 6);  // no room: the buffer goes out first
+    EXPECT_EQ(stream.sunk(), std::string(out_buffer_size - 1, 'A')) << "the first byte waits";
+    ASSERT_TRUE(out_finish(stream.out));
+    EXPECT_EQ(stream.sunk(), std::string(out_buffer_size - 1, 'A') + "\xE3\x81\x82 end\n");  // あ
+}
+
+TEST(Utf8OutStream, PairsAcrossThePiecesOfOneDrain) {
+    // A full buffer goes out in pieces of 64 KiB: a pair cut at each boundary
+    // between them, 亜 (0x88 0x9F) and 表 (0x95 0x5C) by turns.
+    constexpr std::size_t piece = 1 << 16;
+    std::string text(out_buffer_size, 'B');
+    std::string expected;
+    for (std::size_t boundary = piece; boundary < out_buffer_size; boundary += piece) {
+        bool ah = (boundary / piece) % 2 == 1;
+        text[boundary - 1] = ah ? '\x88' : '\x95';
+        text[boundary] = ah ? '\x9F' : '\x5C';
+        expected += std::string(piece - (boundary == piece ? 1 : 2), 'B');
+        expected += ah ? "\xE4\xBA\x9C" : "\xE8\xA1\xA8";
+    }
+    expected += std::string(piece - 1, 'B');
+    Utf8Stream stream;
+    stream.put_raw(text);
+    ASSERT_TRUE(out_finish(stream.out));
+    EXPECT_TRUE(stream.sunk() == expected);
+    EXPECT_EQ(count_of(stream.sunk(), fffd), 0u);
+}
+
+TEST(Utf8OutStream, FirstByteStillWaitingAtTheEndBecomesTheReplacementCharacter) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"a first byte last", "AB\x82", "AB" + fffd},
+        {"a first byte before a line end", "AB\x82\n", "AB" + fffd + "\n"},
+        {"a first byte before a CR", "AB\x82\r", "AB" + fffd + "\r"},
+        {"an unassigned pair", "A\x85\x40Z", "A" + fffd + "Z"},
+        {"a first byte before a byte that is no second byte", "A\x81\x30Z", "A" + fffd + "0Z"},
+    };
+    for (const Case& c : cases) {
+        Utf8Stream stream;
+        out_write(stream.out, c.text.data(), c.text.size());
+        ASSERT_TRUE(out_finish(stream.out));
+        EXPECT_EQ(stream.sunk(), c.utf8) << c.what;
+    }
+    // And after a drain: the first byte alone in the last piece.
+    Utf8Stream stream;
+    stream.fill_leaving(0);
+    out_write(stream.out, "\x82", 1);
+    ASSERT_TRUE(out_finish(stream.out));
+    EXPECT_EQ(stream.sunk(), std::string(out_buffer_size, 'A') + fffd);
+}
+
+TEST(Utf8OutStream, LineEndsAreLfAcrossADrain) {
+    struct Case {
+        const char* what;
+        std::string before_drain;  // the buffer's last bytes
+        std::string after_drain;
+        std::string tail;          // what comes out of both
+    };
+    const Case cases[] = {
+        {"CR LF cut by the drain", "\r", "\nB", "\nB"},
+        {"CR then a byte that is no LF", "\r", "B", "\rB"},
+        {"CR CR LF", "\r", "\r\nB", "\r\nB"},
+        {"a first byte, then CR LF cut", "\x82\r", "\nB", fffd + "\nB"},
+        {"a pair, then CR LF cut", "\x82\xA0\r", "\n", "\xE3\x81\x82\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Utf8Stream stream;
+        stream.fill_leaving(c.before_drain.size());
+        stream.put_raw(c.before_drain);
+        ASSERT_EQ(stream.out.used, out_buffer_size);
+        stream.put_raw(c.after_drain);  // no room: the buffer goes out first
+        ASSERT_TRUE(out_finish(stream.out));
+        std::string expected(out_buffer_size - c.before_drain.size(), 'A');
+        expected += c.tail;
+        EXPECT_TRUE(stream.sunk() == expected) << testing::PrintToString(stream.sunk().substr(out_buffer_size - 8));
+    }
+    // A CR that ends the text stays.
+    Utf8Stream stream;
+    stream.fill_leaving(1);
+    stream.put_raw("\r");
+    ASSERT_TRUE(out_finish(stream.out));
+    EXPECT_EQ(stream.sunk(), std::string(out_buffer_size - 1, 'A') + "\r");
+}
+
+TEST(Utf8OutStream, ManyLinesThroughManyDrains) {
+    // out_write makes every LF CR LF in the buffer; UTF-8 mode takes the CR
+    // out again, wherever the drains fall.
+    Utf8Stream stream;
+    std::string expected;
+    for (int i = 0; i < 40000; ++i) {
+        std::string line = "line " + std::to_string(i) + " \x83\x73\x83\x41\x83\x6D\n";  // ピアノ
+        out_write(stream.out, line.data(), line.size());
+        expected += "line " + std::to_string(i) + " \xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E\n";
+    }
+    ASSERT_TRUE(out_finish(stream.out));
+    ASSERT_GT(expected.size(), 2 * out_buffer_size);
+    EXPECT_TRUE(stream.sunk() == expected);
+}
