@@ -1,16 +1,25 @@
 # Install rules and packages: `cmake --install BUILD --prefix P` puts the
 # program in P/bin and the manual in P/share/man/man1; `cpack -G TGZ` and
 # `cpack -G DEB` in the build folder make the packages from the same rules.
+# The Windows build installs vorn.exe, README.md and LICENSE side by side,
+# and `cpack` there makes a ZIP archive of them.
 
 include(GNUInstallDirs)
 
 # The manual page, with the version of project() filled in.
 configure_file(${PROJECT_SOURCE_DIR}/doc/vorn.1.in ${PROJECT_BINARY_DIR}/generated/vorn.1 @ONLY)
 
-install(TARGETS vorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_BINARY_DIR}/generated/vorn.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(WIN32)
+  # One folder, as a Windows user unpacks it: the program, the README and
+  # the LICENSE; there is no man on Windows.
+  install(TARGETS vorn RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+else()
+  install(TARGETS vorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/generated/vorn.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 # Name, version and texts come from project() and from here alone.
 set(CPACK_PACKAGE_NAME vorn)

@@ -20,6 +20,14 @@ if echo "$dlls" | grep -viE '^(kernel32|msvcrt|ucrtbase|shell32|user32|advapi32|
   exit 1
 fi
 
+# The package: a ZIP with the program, the README and the LICENSE, nothing else.
+(cd build/windows && rm -f vorn-*.zip && cpack >/dev/null)
+listed=$(cmake -E tar tf build/windows/vorn-*.zip | grep -v "/$" | sed 's|^[^/]*/||' | sort | tr '\n' ' ')
+if [ "$listed" != "LICENSE README.md vorn.exe " ]; then
+  echo "the ZIP package holds: $listed" >&2
+  exit 1
+fi
+
 # The same settings as the toolchain file's emulator.
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
