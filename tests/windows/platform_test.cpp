@@ -1,0 +1,139 @@
+// The Windows side of the platform layer, which the cross-check against the
+// native program cannot reach: entries left out by their attributes, names
+// that code page 932 cannot hold, files opened by their UTF-16 names, and
+// arguments and streams of the program itself.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixture/capture.h"
+#include "song_builder/rcp_builder.h"
+#include "platform/dir_search.h"
+#include "platform/input_file.h"
+
+namespace {
+
+// "ピアノ.RCP" in code page 932 and in UTF-8.
+const std::string piano_932 = "\x83\x73\x83\x41\x83\x6d.RCP";
+const std::string piano_utf8 = "\xe3\x83\x94\xe3\x82\xa2\xe3\x83\x8e.RCP";
+
+void write_wide(const std::filesystem::path& path, const Bytes& bytes) {
+    std::FILE* file = _wfopen(path.wstring().c_str(), L"wb");
+    ASSERT_NE(file, nullptr) << path;
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+}
+
+std::vector<std::string> found_names(const std::string& directory, const std::string& pattern) {
+    DirSearch search;
+    FindEntry entry;
+    std::vector<std::string> names;
+    for (bool found = find_first(search, directory, pattern, entry); found; found = find_next(search, entry))
+        names.push_back(entry.name);
+    return names;
+}
+
+TEST(WindowsSearch, OnlyNormalReadOnlyAndArchivedFilesAreFound) {
+    struct Case {
+        const wchar_t* name;
+        DWORD attributes;
+    };
+    const Case cases[] = {
+        {L"NORMAL.RCP", FILE_ATTRIBUTE_NORMAL},
+        {L"READONLY.RCP", FILE_ATTRIBUTE_READONLY},
+        {L"ARCHIVE.RCP", FILE_ATTRIBUTE_ARCHIVE},
+        {L"HIDDEN.RCP", FILE_ATTRIBUTE_HIDDEN},
+        {L"SYSTEM.RCP", FILE_ATTRIBUTE_SYSTEM},
+        {L"HIDSYS.RCP", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+        {L"RDHID.RCP", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+    };
+    std::filesystem::path dir = make_temp_dir();
+    for (const Case& c : cases) {
+        write_wide(dir / c.name, demo_song());
+        ASSERT_TRUE(SetFileAttributesW((dir / c.name).wstring().c_str(), c.attributes)) << c.name;
+    }
+    std::filesystem::create_directory(dir / L"FOLDER.RCP");
+
+    std::vector<std::string> expected = {"ARCHIVE.RCP", "NORMAL.RCP", "READONLY.RCP"};
+    EXPECT_EQ(found_names(dir.string() + "\\", "*.RCP"), expected);
+
+    // Read-only files could not be removed with the directory.
+    for (const Case& c : cases) SetFileAttributesW((dir / c.name).wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(WindowsSearch, NamesAreMatchedShownAndOpenedInTheirOwnForm) {
+    struct Case {
+        const wchar_t* stored;
+        const char* pattern;  // UTF-8, as the arguments reach the search
+        std::string name;     // UTF-8, what is opened
+        std::string shown;    // code page 932
+    };
+    const Case cases[] = {
+        // Japanese, matched in characters and shown in code page 932.
+        {L"\u30d4\u30a2\u30ce.RCP", "\xe3\x83\x94*.RCP", piano_utf8, piano_932},
+        {L"\u30d4\u30a2\u30ce.RCP", "???.rcp", piano_utf8, piano_932},
+        // "é" has no code in code page 932: shown as "?", still opened.
+        {L"caf\u00e9.RCP", "CAF?.RCP", "caf\xc3\xa9.RCP", "caf?.RCP"},
+        // Greek is in code page 932 ("Ω" is 0x83 0xB6).
+        {L"\u03a9.RCP", "*.rcp", "\xce\xa9.RCP", "\x83\xb6.RCP"},
+        // One character beyond U+FFFF, two UTF-16 units: one character, one "?".
+        {L"a\U0001F3B9.RCP", "A?.RCP", "a\xf0\x9f\x8e\xb9.RCP", "a?.RCP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        std::filesystem::path dir = make_temp_dir();
+        Bytes song = demo_song();
+        write_wide(dir / c.stored, song);
+        std::string prefix = dir.string() + "\\";
+        DirSearch search;
+        FindEntry entry;
+        ASSERT_TRUE(find_first(search, prefix, c.pattern, entry));
+        EXPECT_EQ(entry.name, c.name);
+        EXPECT_EQ(entry.shown_name, c.shown);
+        EXPECT_EQ(entry.size, song.size());
+        EXPECT_FALSE(find_next(search, entry));
+
+        InputFile file = open_input(prefix + entry.name);
+        ASSERT_NE(file, nullptr);
+        Bytes read(song.size() + 1);
+        EXPECT_EQ(std::fread(read.data(), 1, read.size(), file.get()), song.size());
+        read.resize(song.size());
+        EXPECT_EQ(read, song);
+    }
+}
+
+TEST(WindowsProgram, JapaneseArgumentFindsItsFileWhateverTheCodePage) {
+    std::filesystem::path dir = make_temp_dir();
+    write_wide(dir / L"\u30d4\u30a2\u30ce.RCP", demo_song());
+    // In the ANSI code page 1252 the argument would arrive as "???.RCP",
+    // which would find this one too.
+    write_wide(dir / L"ABC.RCP", demo_song());
+    RunResult run = run_vorn({piano_utf8, "/T0"}, dir.string());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("\r\nFILE NAME :" + piano_932 + " "), std::string::npos);
+    EXPECT_EQ(run.out.find("FILE NAME :ABC.RCP"), std::string::npos);
+}
+
+TEST(WindowsProgram, EveryLineEndsInOneCrLf) {
+    std::filesystem::path dir = make_temp_dir();
+    write_file((dir / "DEMO.RCP").string(), demo_song());
+    for (const char* stream : {"listing", "messages"}) {
+        SCOPED_TRACE(stream);
+        bool listing = std::string(stream) == "listing";
+        RunResult run = run_vorn({listing ? "DEMO.RCP" : "NONE.RCP"}, dir.string());
+        const std::string& text = listing ? run.out : run.err;
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.find("\r\r"), std::string::npos);
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+            ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "bare LF at " << at;
+    }
+}
+
+}  // namespace
