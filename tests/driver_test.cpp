@@ -80,7 +80,7 @@ void put(const std::string& dir, const std::string& name, const Bytes& bytes) {
 }
 
 void make_dir(const std::string& path) {
-    if (mkdir(path.c_str(), 0755) != 0) throw std::runtime_error("mkdir " + path);
+    if (!std::filesystem::create_directory(path)) throw std::runtime_error("mkdir " + path);
 }
 
 // ---- Reading the listing.
@@ -353,6 +353,9 @@ TEST(Program, NothingFoundGivesTheNotFoundMessageAndStatusOne) {
 }
 
 TEST(Program, HiddenFilesDirectoriesAndBrokenLinksAreNotFound) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows; the Windows tests check attributes";
+#else
     ScratchDir dir_scratch;
     const std::string& dir = dir_scratch.path;
     put(dir, "A.RCP", small_song());
@@ -374,6 +377,7 @@ TEST(Program, HiddenFilesDirectoriesAndBrokenLinksAreNotFound) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, not_found("*.RCP"));
+#endif
 }
 
 TEST(Program, DirectoryPartIsSearchedOpenedAndShownInMessages) {
@@ -429,6 +433,9 @@ TEST(Program, ShortFilesGiveTheCannotReadMessageAndTheRunGoesOn) {
 }
 
 TEST(Program, UnopenableFileGivesTheCannotReadMessage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no mode bits that stop a file being read";
+#else
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
     ScratchDir dir_scratch;
     const std::string& dir = dir_scratch.path;
@@ -439,6 +446,7 @@ TEST(Program, UnopenableFileGivesTheCannotReadMessage) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(listed_names(run.out), std::vector<std::string>{"B.RCP"});
     EXPECT_EQ(run.err, cannot_read("A.RCP"));
+#endif
 }
 
 TEST(Program, ForeignSignatureGivesTheForeignFileMessage) {
@@ -678,6 +686,9 @@ TEST(Program, ListingIsFlushedBeforeEachMessage) {
 }
 
 TEST(Program, InputFilesAreLeftAsTheyWere) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sets and reads times with utimensat and st_mtim, which Windows lacks";
+#else
     ScratchDir dir_scratch;
     const std::string& dir = dir_scratch.path;
     Bytes bytes = song(3, 3).bytes();
@@ -707,4 +718,5 @@ TEST(Program, InputFilesAreLeftAsTheyWere) {
     while (dirent* entry = readdir(listing)) names.insert(entry->d_name);
     closedir(listing);
     EXPECT_EQ(names, (std::set<std::string>{".", "..", "F.RCP", "G.RCP"}));
+#endif
 }
