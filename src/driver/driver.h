@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "driver/run.h"
 #include "platform/dir_search.h"
+#include "platform/input_file.h"
 
 struct SplitPath {
     std::string drive;
@@ -23,5 +23,5 @@ int vorn_main(int argc, const char* const* argv);
 // Lists one found file: directory prefix + the entry's name.
 void list_file(Run& run, const std::string& directory_prefix, const FindEntry& entry);
 // Lists one file already open; `full_path` names it in the messages. The
-// caller closes the stream.
-void list_stream(Run& run, std::FILE* stream, const char* full_path, const FindEntry& entry);
+// caller closes the file.
+void list_stream(Run& run, InputFile& file, const char* full_path, const FindEntry& entry);
