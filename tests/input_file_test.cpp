@@ -1,12 +1,18 @@
 // The reader of song files: its reads, seeks and end flag behave as the C
 // library's fread, fseek and feof on a disk file, for a file on disk and for
-// a song in memory alike.
+// a song in memory alike; only a regular file opens, and nothing waits on a
+// name.
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +20,8 @@
 #include "driver/driver.h"
 #include "driver/parse_options.h"
 #include "fixture/capture.h"
+#include "fixture/expected_messages.h"
+#include "platform/dir_search.h"
 #include "platform/input_file.h"
 #include "song_builder/rcp_builder.h"
 
@@ -164,6 +172,93 @@ TEST(InputFile, ASmallFileIsReadInOnePiece) {
     }
     EXPECT_EQ(file.disk.held_start, 0u);
     EXPECT_EQ(file.disk.held_length, 7406u);
+}
+
+TEST(InputFile, ANameThatCannotBeOpenedLeavesTheFileNotOpen) {
+    InputBuffer buffer;
+    ASSERT_TRUE(make_input_buffer(buffer));
+    const std::string dir = make_temp_dir();
+    EXPECT_FALSE(open_input(dir + "/MISSING.RCP", buffer).open);
+    EXPECT_FALSE(open_input(dir, buffer).open);
+    EXPECT_FALSE(open_input("/dev/null", buffer).open);
+    // Without its buffer not even a regular file is read.
+    const std::string path = write_temp(pattern_bytes(10));
+    InputBuffer none;
+    EXPECT_FALSE(open_input(path, none).open);
+    EXPECT_TRUE(open_input(path, buffer).open);
+}
+
+// ---- A name swapped after the search.
+
+// What a child process wrote into a pipe, and whether it ended by itself.
+struct ChildResult {
+    bool finished = false;
+    std::string text;
+};
+
+// Runs `body` in a child process, which an alarm ends after five seconds if
+// it waits on something, and returns what the body gave back.
+ChildResult run_in_child(const std::function<std::string()>& body) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return {};
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return {};
+    if (pid == 0) {
+        close(pipe_fds[0]);
+        alarm(5);
+        std::string text = body();
+        std::size_t written = 0;
+        while (written < text.size()) {
+            ssize_t n = write(pipe_fds[1], text.data() + written, text.size() - written);
+            if (n <= 0) _exit(2);
+            written += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(pipe_fds[1]);
+    ChildResult result;
+    result.text = read_all(pipe_fds[0]);
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+struct Swap {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+};
+
+TEST(InputFile, ANameSwappedForAFifoADirectoryOrADeviceGivesTheCannotReadMessage) {
+    const std::vector<Swap> swaps = {
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+        {"directory", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }},
+        {"device", [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }},
+    };
+    for (const Swap& swap : swaps) {
+        SCOPED_TRACE(swap.what);
+        const std::string dir = make_temp_dir() + "/";
+        const std::string path = dir + "X.RCP";
+        write_file(path, demo_song());
+        // The search finds a regular file; then the name is given to something else.
+        DirSearch search;
+        FindEntry entry;
+        ASSERT_TRUE(find_first(search, dir, "X.RCP", entry));
+        ASSERT_EQ(unlink(path.c_str()), 0);
+        swap.make(path);
+
+        ChildResult child = run_in_child([&] {
+            CapturedRun captured;
+            list_file(captured.run, dir, entry);
+            Captured output = captured.take();
+            // The listing stays empty: what the child gives back is the messages.
+            return output.listing.empty() ? output.errors : "listing: " + output.listing;
+        });
+        ASSERT_TRUE(child.finished) << "the listing waited on the name";
+        EXPECT_EQ(child.text, cannot_read(path));
+    }
 }
 
 // ---- The song in memory lists as the file on disk.

@@ -47,9 +47,9 @@ struct InputFile {
     bool at_end = false;                 // a read ran into the end of the file
 };
 
-// Opens `path` for reading; a name that cannot be opened leaves the result
-// not open. The buffer must be made; it stays lent to the file while the
-// file is read.
+// Opens `path` for reading without waiting on it: only a regular file opens;
+// a FIFO, a device, a directory or a missing file leaves the result not open.
+// The buffer must be made; it stays lent to the file while the file is read.
 InputFile open_input(const std::string& path, InputBuffer& buffer);
 // A song of `size` bytes at `data`, which must outlive the reads.
 InputFile open_memory_input(const std::uint8_t* data, std::size_t size);

@@ -1,8 +1,10 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <limits>
+#include <utility>
 
 #include "platform/input_file.h"
 
@@ -12,14 +14,22 @@ FileHandle::~FileHandle() {
 
 InputFile open_input(const std::string& path, InputBuffer& buffer) {
     if (buffer.bytes == nullptr) return InputFile{};
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer; a
+    // regular file ignores the flag when it is read. O_NOCTTY: a terminal
+    // named here must not become the program's own.
     int fd = -1;
     do {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return InputFile{};
+    FileHandle handle(fd);
+    // The name may have been swapped since the search looked at it: what
+    // counts is what was opened.
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return InputFile{};
     InputFile file;
     file.open = true;
-    file.handle = FileHandle(fd);
+    file.handle = std::move(handle);
     file.buffer = buffer.bytes.get();
     return file;
 }
