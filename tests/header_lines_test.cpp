@@ -1,7 +1,7 @@
-// The line writers of the song header against the formatter: each writes
-// the bytes that its format gives through the formatter, every LF as CR LF,
-// over the range of its values. The texts are fields cleaned as the listing
-// cleans them, control bytes and LFs included.
+// The line writers of the song header and of the track header against the
+// formatter: each writes the bytes that its format gives through the
+// formatter, every LF as CR LF, over the range of its values. The texts are
+// fields cleaned as the listing cleans them, control bytes and LFs included.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "rcp/note_names.h"
 #include "rcp/records.h"
 #include "rcp/song_header_listing.h"
+#include "track/track_header.h"
 
 namespace {
 
@@ -230,6 +231,67 @@ TEST(HeaderLines, UserExclusiveLinesOfEveryByte) {
         }
         expected += ended ? crlf("\n") : crlf(" F7\n");
         ASSERT_EQ(written(room.text, put_user_exclusive_lines(room.text, entry, index)), expected) << trial;
+    }
+}
+
+// ---- The track header.
+
+TEST(TrackHeaderLines, ChannelTextOfEveryByte) {
+    for (unsigned channel = 0; channel <= 255; ++channel) {
+        for (bool smpu : {false, true}) {
+            std::string expected = channel == 255 ? std::string("OFF")
+                                   : channel < 16 ? formatted("%c%2i", smpu ? 'A' : 'M', static_cast<int>(channel + 1))
+                                                  : formatted("%c%2i", smpu ? 'B' : 'R', static_cast<int>(channel - 15));
+            ASSERT_EQ(std::string(channel_text(channel, smpu).text), expected) << channel;
+        }
+    }
+}
+
+TEST(TrackHeaderLines, NumberLinesOverTheirValues) {
+    Room room;
+    for (int position = 0; position <= 999; ++position) {
+        ASSERT_EQ(written(room.text, put_truck_line(room.text, position)),
+                  formatted("\n\n=======  Truck No.%3i  ======= ", position));
+        ASSERT_EQ(written(room.text, put_compact_line(room.text, position, "R16")),
+                  formatted("\n\n======== TR. %2i === CH.%s === \n", position, "R16"));
+    }
+    for (int stored = 0; stored <= 255; ++stored) {
+        // 　ファイル内の登録トラック番号 (the track number stored in the file)
+        ASSERT_EQ(written(room.text, put_stored_number(room.text, stored)),
+                  formatted("\x81\x40\x83\x74\x83\x40\x83\x43\x83\x8b\x93\xe0\x82\xcc\x93\x6f\x98\x5e\x83"
+                            "\x67\x83\x89\x83\x62\x83\x4e\x94\xd4\x8d\x86%4i",
+                            stored));
+    }
+    for (unsigned shift = 0; shift <= 255; ++shift) {
+        std::string expected = shift == 0x80   ? crlf("KEY   OFF\n")
+                               : shift & 0x40 ? formatted("KEY  %c%i\n", '-', static_cast<int>(64 - (shift & 0x3F)))
+                                              : formatted("KEY  %c%i\n", '+', static_cast<int>(shift & 0x3F));
+        ASSERT_EQ(written(room.text, put_key_shift_line(room.text, shift)), expected) << shift;
+    }
+    for (int step_shift = -128; step_shift <= 127; ++step_shift)
+        ASSERT_EQ(written(room.text, put_step_shift_line(room.text, step_shift)), formatted("ST   %+i\n", step_shift));
+    for (int steps = -32768; steps <= 32767; ++steps)
+        ASSERT_EQ(written(room.text, put_step_line(room.text, steps)), formatted("STEP  %i\n", steps));
+}
+
+TEST(TrackHeaderLines, TextLinesOfCleanedFields) {
+    Room room;
+    struct Case {
+        const char* label;
+        const char* format;
+    };
+    const Case named[] = {{"RYTHM ", "RYTHM %s\n"}, {"CH.   ", "CH.   %s\n"}, {"MODE  ", "MODE  %s\n"}};
+    for (const Case& c : named) {
+        for (const char* name : {"ON", "OFF", "M 1", "R239", "PLAY", "????"})
+            ASSERT_EQ(written(room.text, put_named_line(room.text, c.label, name)), formatted(c.format, name));
+    }
+    for (const std::string& comment : cleaned_texts(track_comment_width, 3000)) {
+        ASSERT_EQ(written(room.text, put_comment_line(room.text, comment.c_str())),
+                  formatted("MEMO |%-36s|\n", comment.c_str()))
+            << comment;
+        ASSERT_EQ(written(room.text, put_compact_comment_line(room.text, comment.c_str())),
+                  formatted("MEMO:%-26s", comment.c_str()) + crlf("\n"))
+            << comment;
     }
 }
 
