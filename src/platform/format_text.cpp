@@ -191,9 +191,14 @@ char* put_text_with_line_feeds(char* at, const char* text, std::size_t length) {
 
 char* put_left_text(char* at, const char* text, int width) {
     // The width counts the text's own bytes, as the stream's CR is added after layout.
-    auto length = static_cast<int>(std::strlen(text));
-    at = put_text(at, text);
-    for (int i = length; i < width; ++i) *at++ = ' ';
+    std::size_t length = std::strlen(text);
+    if (std::memchr(text, '\n', length) != nullptr) {
+        at = put_text_with_line_feeds(at, text, length);
+    } else {
+        std::memcpy(at, text, length);
+        at += length;
+    }
+    for (auto i = static_cast<int>(length); i < width; ++i) *at++ = ' ';
     return at;
 }
 
