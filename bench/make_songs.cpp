@@ -9,14 +9,20 @@
 //   NESTED.RCP     36 tracks, each opening 16,000 nested repeats
 //   EMPTYMEAS.RCP  36 tracks of nothing but measure ends
 //   EMPTY.RCP      one track with only its end record (the memory baseline)
+//   archive/       3,000 typical songs, S0001.RCP to S3000.RCP: 18 blocks, of
+//                  which 6 to 9 hold music and the rest only their end record,
+//                  about 1,300 records and 7 KB each, every header table filled
 //
 // and songs.tsv: name, tracks, records (whole records up to and including
-// each track's end record, summed), file bytes. Everything is derived from
-// fixed seeds, so every run writes the same bytes.
+// each track's end record, summed), file bytes; for the archive one line
+// named "archive/" with the songs' totals. Everything is derived from fixed
+// seeds, so every run writes the same bytes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "song_builder/rcp_builder.h"
@@ -74,6 +80,7 @@ void append(TrackBuilder& track, const TrackBuilder& piece) {
 // ---- LARGEST.RCP -----------------------------------------------------------
 
 enum class Role { melody, chords, bass, drums };
+const char* const role_names[4] = {"Melody", "Chords", "Bass", "Drums"};
 
 // Time base 48 in 4/4: 192 steps to a measure.
 constexpr int measure_steps = 192;
@@ -172,7 +179,6 @@ TrackBuilder largest_track(int index) {
     track.track_number = u8(index + 1);
     track.channel = u8(index % 32);  // 0-15 the first port, 16-31 the second
     track.rhythm_flag = role == Role::drums ? 1 : 0;
-    static const char* const role_names[4] = {"Melody", "Chords", "Bass", "Drums"};
     track.comment = std::string(role_names[static_cast<int>(role)]) + " " + std::to_string(index + 1);
 
     TrackBuilder opening;
@@ -323,6 +329,69 @@ SongBuilder empty_song() {
     return song;
 }
 
+// ---- the archive of typical songs ------------------------------------------
+
+constexpr int archive_songs = 3000;
+
+const char* const drum_names[32] = {
+    "Bass Drum 1", "Bass Drum 2", "Side Stick",  "Snare Drum 1", "Hand Clap",   "Snare Drum 2",
+    "Low Tom 2",   "Closed HH",   "Low Tom 1",   "Pedal HH",     "Mid Tom 2",   "Open HH",
+    "Mid Tom 1",   "High Tom 2",  "Crash Cym 1", "High Tom 1",   "Ride Cym 1",  "China Cym",
+    "Ride Bell",   "Tambourine",  "Splash Cym",  "Cowbell",      "Crash Cym 2", "Vibra-slap",
+    "Ride Cym 2",  "High Bongo",  "Low Bongo",   "Mute Conga",   "Open Conga",  "Low Conga",
+    "High Timbale", "Low Timbale"};
+
+// One of the songs a user keeps by the thousand: a short piece on a few
+// tracks, the other blocks of the 18 empty, the header tables filled as a
+// sequencer leaves them.
+SongBuilder typical_song(int number) {
+    Random random{0x2545F491u ^ static_cast<std::uint32_t>(number * 40503 + 17)};
+    SongBuilder song;
+    char name[32];
+    std::snprintf(name, sizeof name, "Archive song %04d", number);
+    song.title(name);
+    song.memo(0, "From the archive");
+    song.memo(1, "Arranged for a sound module");
+    song.time_base(48).tempo(u8(80 + pick(random, 80))).beat(4, 4).key(u8(pick(random, 32)));
+    song.track_count(18);
+    song.text(0x1C6, 16, "SONG.CM6").text(0x1D6, 16, "SONG.GSD");
+    for (std::size_t i = 0; i < 16; ++i) song.byte(0x1F6 + i, u8(pick(random, 256)));
+    for (std::size_t i = 0; i < 32; ++i) song.rhythm(i, drum_names[i], u8(35 + i), 1);
+    for (std::size_t i = 0; i < 8; ++i) {
+        std::snprintf(name, sizeof name, "User exclusive %zu", i + 1);
+        song.user_exclusive(i, name, {0x41, 0x10, 0x42, 0x12, 0x83, 0x40, u8(i), 0x15, 0x81, 0x80, 0xF7});
+    }
+
+    const int active = 6 + pick(random, 4);
+    const std::size_t target = static_cast<std::size_t>(1250 + pick(random, 100)) - 18;
+    for (int t = 0; t < 18; ++t) {
+        TrackBuilder& track = song.add_track();
+        track.channel = u8(t % 16);
+        if (t >= active) {
+            track.end();
+            continue;
+        }
+        Role role = static_cast<Role>(t % 4);
+        track.rhythm_flag = role == Role::drums ? 1 : 0;
+            track.comment = role_names[t % 4];
+        track.comment_event("Part " + std::to_string(t + 1));
+        track.event(0xEC, 0, u8(pick(random, 128)), 0);  // PROGRAM
+        track.event(0xEB, 0, 7, u8(90 + pick(random, 30)));  // VOLUME
+        int chord_root = 48;
+        while (record_count(track) < target / static_cast<std::size_t>(active)) {
+            switch (role) {
+            case Role::melody: melody_measure(track, random); break;
+            case Role::chords: chord_measure(track, random, chord_root); break;
+            case Role::bass: bass_measure(track, random); break;
+            case Role::drums: drum_measure(track, random); break;
+            }
+            track.measure_end();
+        }
+        track.end();
+    }
+    return song;
+}
+
 // Whole records up to and including the end record of each track: what the
 // listing walks.
 std::size_t walked_records(const SongBuilder& song) {
@@ -365,6 +434,26 @@ int main(int argc, char** argv) {
     write_song(dir, "NESTED.RCP", nested_song(), manifest);
     write_song(dir, "EMPTYMEAS.RCP", empty_measures_song(), manifest);
     write_song(dir, "EMPTY.RCP", empty_song(), manifest);
+
+    std::string archive = dir + "/archive";
+    std::error_code error;
+    std::filesystem::create_directories(archive, error);
+    if (error) {
+        std::fprintf(stderr, "make_songs: cannot make %s\n", archive.c_str());
+        return 1;
+    }
+    std::size_t records = 0;
+    std::size_t bytes = 0;
+    for (int number = 1; number <= archive_songs; ++number) {
+        SongBuilder song = typical_song(number);
+        Bytes file = song.bytes();
+        char name[16];
+        std::snprintf(name, sizeof name, "S%04d.RCP", number);
+        write_file(archive + "/" + name, file);
+        records += walked_records(song);
+        bytes += file.size();
+    }
+    std::fprintf(manifest, "archive/\t%d\t%zu\t%zu\n", 18 * archive_songs, records, bytes);
     if (std::fclose(manifest) != 0) {
         std::fprintf(stderr, "make_songs: cannot write %s\n", manifest_path.c_str());
         return 1;

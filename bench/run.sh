@@ -2,9 +2,11 @@
 # Times the listing of the benchmark songs side by side in one hyperfine run
 # and prints the figures as ratios of the medians against the targets:
 #   listing of LARGEST.RCP (with and without /D) vs cat of the same bytes  <= 2.5
+#   listing of the archive of 3,000 songs by one '*' vs cat of the same    <= 2.5
 #   time per record of each adversarial song vs LARGEST.RCP               <= 2
-#   peak memory of each song vs EMPTY.RCP                                  <= +2 MiB
+#   peak memory of each listing vs EMPTY.RCP                               <= +2 MiB
 #   --utf8 listing of LARGEST.RCP vs its code page 932 listing, to /dev/null <= 1.3
+# and, where strace runs, the system calls per file of the archive.
 # Usage: bash bench/run.sh        (RUNS=n sets the minimum runs per command)
 set -euo pipefail
 
@@ -26,6 +28,8 @@ need() {  # command package
 need hyperfine hyperfine
 need /usr/bin/time time
 need python3 python3
+# strace only counts the system calls; without it that figure is left out.
+need strace strace || true
 
 # Release build of the program and the song generator (incremental).
 log=$(mktemp)
@@ -44,6 +48,7 @@ cd "$out"
 # The listings that cat copies, made once.
 "$vorn" LARGEST.RCP >LARGEST.lst
 "$vorn" /D LARGEST.RCP >LARGEST_D.lst
+"$vorn" 'archive/*' >ARCHIVE.lst
 
 songs=(LARGEST FLOOD NESTED EMPTYMEAS EMPTY)
 commands=(
@@ -51,6 +56,8 @@ commands=(
   -n "vorn /D LARGEST" "$vorn /D LARGEST.RCP > $x"
   -n "cat LARGEST.lst" "cat LARGEST.lst > $y"
   -n "cat LARGEST_D.lst" "cat LARGEST_D.lst > $y"
+  -n "vorn archive" "$vorn 'archive/*' > $x"
+  -n "cat ARCHIVE.lst" "cat ARCHIVE.lst > $y"
 )
 for song in "${songs[@]:1}"; do
   commands+=(-n "vorn $song" "$vorn $song.RCP > $x")
@@ -58,7 +65,7 @@ done
 commands+=(-n "utf8 to /dev/null" "$vorn --utf8 LARGEST.RCP > /dev/null")
 commands+=(-n "cp932 to /dev/null" "$vorn LARGEST.RCP > /dev/null")
 
-echo "timing ${#songs[@]} songs, at least $runs runs per command ..." >&2
+echo "timing ${#songs[@]} songs and the archive, at least $runs runs per command ..." >&2
 hyperfine --style none --warmup 3 --min-runs "$runs" --export-json times.json "${commands[@]}"
 
 # Peak resident memory, the largest of five runs of each.
@@ -75,6 +82,7 @@ measure_memory() {  # label, then the arguments of vorn
 }
 measure_memory "vorn LARGEST" LARGEST.RCP
 measure_memory "vorn /D LARGEST" /D LARGEST.RCP
+measure_memory "vorn archive" 'archive/*'
 for song in "${songs[@]:1}"; do measure_memory "vorn $song" "$song.RCP"; done
 rm -f rss.txt
 
@@ -90,17 +98,37 @@ done
   printf 'cat LARGEST_D.lst\t%s\n' "$(wc -c <LARGEST_D.lst)"
   printf 'utf8 to /dev/null\t%s\n' "$("$vorn" --utf8 LARGEST.RCP | wc -c)"
   printf 'cp932 to /dev/null\t%s\n' "$(wc -c <LARGEST.lst)"
+  printf 'vorn archive\t%s\n' "$(wc -c <ARCHIVE.lst)"
+  printf 'cat ARCHIVE.lst\t%s\n' "$(wc -c <ARCHIVE.lst)"
 } >>listing_bytes.tsv
+
+# System calls: those of the archive's run less those of a run that lists
+# EMPTY.RCP alone, shared among the files beyond the first.
+: >syscalls.tsv
+count_calls() {  # output file, then the arguments of vorn
+  local output=$1
+  shift
+  strace -f -c -o "$output" "$vorn" "$@" >"$x" 2>/dev/null
+}
+if command -v strace >/dev/null 2>&1 && count_calls strace_empty.txt EMPTY.RCP &&
+   count_calls strace_archive.txt 'archive/*'; then
+  for run in empty archive; do
+    # The table's rows: % time, seconds, usecs/call, calls, [errors,] syscall.
+    awk -v run="$run" '$NF != "total" && $4 ~ /^[0-9]+$/ { print run "\t" $NF "\t" $4 }' \
+      "strace_$run.txt" >>syscalls.tsv
+  done
+fi
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
 echo "machine: ${cpu:-unknown CPU}, $(nproc) CPUs, $(uname -sr); $($compiler --version | head -n 1), Release"
 
-python3 - <<'EOF' | tee summary.txt
-import csv, json
+ARCHIVE_FILES=$(find archive -name '*.RCP' | wc -l) python3 - <<'EOF' | tee summary.txt
+import csv, json, os
 
 results = {r["command"]: r for r in json.load(open("times.json"))["results"]}
-records = {row["song"][:-4]: int(row["records"]) for row in csv.DictReader(open("songs.tsv"), delimiter="\t")}
+songs = list(csv.DictReader(open("songs.tsv"), delimiter="\t"))
+records = {row["song"].removesuffix(".RCP"): int(row["records"]) for row in songs}
 memory = dict(line.rstrip("\n").split("\t") for line in open("memory.tsv"))
 sizes = dict(line.rstrip("\n").split("\t") for line in open("listing_bytes.tsv"))
 missed = []
@@ -123,7 +151,8 @@ def median(name):
 
 print()
 print(f"{'ratio of medians':<44}{'value':>7}{'target':>9}")
-for listing, copy in (("vorn LARGEST", "cat LARGEST.lst"), ("vorn /D LARGEST", "cat LARGEST_D.lst")):
+for listing, copy in (("vorn LARGEST", "cat LARGEST.lst"), ("vorn /D LARGEST", "cat LARGEST_D.lst"),
+                      ("vorn archive", "cat ARCHIVE.lst")):
     ratio = median(listing) / median(copy)
     print(f"{listing + ' / ' + copy:<44}{ratio:>7.2f}{'<= 2.5':>9}  {check(listing, ratio, 2.5)}")
 base = median("vorn LARGEST") / records["LARGEST"]
@@ -142,6 +171,19 @@ for name, kib in memory.items():
     extra = int(kib) - empty
     label = f"peak memory: {name[5:]} - EMPTY (KiB)"
     print(f"{label:<44}{extra:>7}{'<= 2048':>9}  {check(label, extra, 2048)}")
+calls = {}
+for line in open("syscalls.tsv"):
+    run, name, count = line.rstrip("\n").split("\t")
+    calls.setdefault(run, {})[name] = int(count)
+if calls:
+    print()
+    files = int(os.environ["ARCHIVE_FILES"])
+    extra = {name: count - calls["empty"].get(name, 0) for name, count in calls["archive"].items()}
+    total = sum(extra.values())
+    print(f"system calls per file of the archive: {total / (files - 1):.2f}")
+    for name, count in sorted(extra.items(), key=lambda item: -item[1]):
+        if count >= files / 10:
+            print(f"  {name:<14}{count / (files - 1):>6.2f}")
 print()
 print("all targets met" if not missed else "targets missed: " + "; ".join(missed))
 EOF

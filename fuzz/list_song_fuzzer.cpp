@@ -1,8 +1,8 @@
 // Lists an arbitrary byte string as one song file, twice in one process,
 // through the same calls as the program: the switches go through
-// parse_options, the file through list_stream, both streams into memory. The
-// two listings must be the same bytes: nothing of one listing may carry over
-// into the next.
+// parse_options, the file is read from memory through list_stream, both
+// streams go into memory. The two listings must be the same bytes: nothing
+// of one listing may carry over into the next.
 //
 // Input layout: 4 bytes that choose the switches, then the file itself.
 //   byte 0: bit 0 /D, bit 1 /S, bit 2 /M, bit 3 /T,
@@ -24,6 +24,7 @@
 
 #include "driver/driver.h"
 #include "driver/parse_options.h"
+#include "platform/input_file.h"
 #include "platform/output.h"
 
 namespace {
@@ -92,13 +93,9 @@ std::string list_once(const Options& options, const std::uint8_t* file, std::siz
         run->options = options;
         if (!out_open(run->listing, memory) || !out_open(run->errors, memory)) std::abort();
 
-        // An empty file is read from /dev/null. Unlike a disk file, a memory
-        // stream refuses a seek past its end, so a block that ends beyond the
-        // file ends the listing there without a message.
-        std::FILE* stream = file_size == 0
-                                ? std::fopen("/dev/null", "rb")
-                                : fmemopen(const_cast<std::uint8_t*>(file), file_size, "rb");
-        if (stream == nullptr) std::abort();
+        // Read from memory as from a disk file: a seek past the end
+        // succeeds and the read after it fails.
+        InputFile input = open_memory_input(file, file_size);
 
         FindEntry entry;
         entry.name = "FUZZ.RCP";
@@ -106,8 +103,7 @@ std::string list_once(const Options& options, const std::uint8_t* file, std::siz
         entry.size = static_cast<std::uint32_t>(file_size);
         entry.date = static_cast<std::uint16_t>((12 << 9) | (3 << 5) | 5);    // 1992-03-05
         entry.time = static_cast<std::uint16_t>((14 << 11) | (7 << 5) | 15);  // 14:07:30
-        list_stream(*run, stream, "FUZZ.RCP", entry);
-        std::fclose(stream);
+        list_stream(*run, input, "FUZZ.RCP", entry);
         if (!out_flush(run->listing) || !out_flush(run->errors)) std::abort();
     }
     std::fclose(memory);

@@ -85,3 +85,51 @@ TEST(FormatText, FieldWritersMatchTheirConversions) {
         ASSERT_EQ(std::string(text, end), reference("%8.4X", word));
     }
 }
+
+TEST(FormatText, NewerFieldWritersMatchTheFormatter) {
+    char text[64];
+    std::mt19937 random(5);
+    for (int width : {1, 8, 10}) {
+        char format[8];
+        std::snprintf(format, sizeof format, "%%%ili", width);
+        for (int round = 0; round < 20000; ++round) {
+            long value = static_cast<long>(random()) << 32 | random();
+            value >>= random() % 64;
+            ASSERT_EQ(std::string(text, put_long_decimal(text, value, width)), ours(format, value)) << value;
+        }
+        ASSERT_EQ(std::string(text, put_long_decimal(text, 0, width)), ours(format, 0L));
+        ASSERT_EQ(std::string(text, put_long_decimal(text, 4294967295L, width)), ours(format, 4294967295L));
+    }
+    for (unsigned value = 0; value <= 99; ++value)
+        ASSERT_EQ(std::string(text, put_two_digits(text, value)), ours("%2.2i", value));
+    for (int value = -40000; value <= 40000; ++value)
+        ASSERT_EQ(std::string(text, put_signed_decimal(text, value)), ours("%+i", value));
+    ASSERT_EQ(std::string(text, put_signed_decimal(text, -2147483647 - 1)), ours("%+i", -2147483647 - 1));
+    ASSERT_EQ(std::string(text, put_signed_decimal(text, 2147483647)), ours("%+i", 2147483647));
+}
+
+TEST(FormatText, TextWritersWriteEachLineFeedAsTheListingCarriesIt) {
+    // The width counts the text's own bytes; each LF becomes CR LF after layout.
+    auto as_carried = [](const std::string& text) {
+        std::string result;
+        for (char c : text) {
+            if (c == '\n') result += '\r';
+            result += c;
+        }
+        return result;
+    };
+    const char* texts[] = {"", "a", "abcdef", "abc\ndef", "\n", "\n\n\n", "%s%n", "\x83\x81\x83\x82",
+                           "abcdefghijklmnopqrstuvwxyz"};
+    char text[128];
+    for (const char* value : texts) {
+        ASSERT_EQ(std::string(text, put_text(text, value)), as_carried(ours("%s", value)));
+        for (int width : {0, 1, 4, 12, 28, 36}) {
+            char format[8];
+            std::snprintf(format, sizeof format, "%%-%is", width);
+            ASSERT_EQ(std::string(text, put_left_text(text, value, width)), as_carried(ours(format, value)))
+                << format << " " << value;
+        }
+    }
+    ASSERT_EQ(std::string(text, put_line_end(text)), "\r\n");
+}
+

@@ -298,6 +298,21 @@ TEST(SongHeaderListing, TitleAndFileNamesAreCleaned) {
     EXPECT_EQ(line_starting(lines, "GSD     FILE:"), "GSD     FILE:" + std::string(16, 'G'));
 }
 
+TEST(SongHeaderListing, ALineFeedAfterAControlByteGoesOutAsCrLf) {
+    // Cleaning ends at the first control byte, which becomes a space; an LF
+    // after it stays in the text and is written as CR LF, and the memo's
+    // width counts it as one byte.
+    SongBuilder song = sample_song();
+    song.title("T\x01\nX");
+    song.memo(0, "M\x1b\nN");
+    std::vector<std::string> lines = lines_of(song, sample_entry(), no_switches());
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[3], "TITLE:T ");
+    EXPECT_EQ(lines[4], "X");
+    EXPECT_EQ(lines[7], "|M ");
+    EXPECT_EQ(lines[8], "N" + std::string(24, ' ') + "|");
+}
+
 TEST(SongHeaderListing, FullFieldsAreShownToTheirLastByte) {
     // Every byte of the field is text, the last one included.
     SongBuilder song = sample_song();

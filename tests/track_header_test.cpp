@@ -214,6 +214,18 @@ TEST(TrackHeaderTest, CommentOfZeroBytesGivesABoxOfSpaces) {
     EXPECT_EQ(lines[memo_text_line], memo_line(""));
 }
 
+TEST(TrackHeaderTest, ALineFeedAfterAControlByteInTheCommentGoesOutAsCrLf) {
+    // Cleaning ends at the form feed, which becomes a space, and leaves the
+    // rest of the field as it is: the LF is written as CR LF, and the box's
+    // width counts the six bytes before the padding.
+    TrackBuilder track;
+    track.comment = "AB\x0c\nCD";
+    std::vector<std::string> lines = full_header_lines(track, Options{}, 1);
+    ASSERT_GT(lines.size(), memo_text_line + 1);
+    EXPECT_EQ(lines[memo_text_line], "MEMO |AB ");
+    EXPECT_EQ(lines[memo_text_line + 1], "CD" + std::string(30, ' ') + "|");
+}
+
 TEST(TrackHeaderTest, StepCountAndColumnHeading) {
     struct Case {
         int size;

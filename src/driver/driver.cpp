@@ -29,14 +29,14 @@ bool is_rcp_name(const std::string& name) {
 
 // Reads a track body and has it listed. False when the file cannot be
 // listed further; the message has been given.
-bool load_track(Run& run, std::FILE* stream, const char* shown_path, const SongHeader& song,
+bool load_track(Run& run, InputFile& file, const char* shown_path, const SongHeader& song,
                 const TrackHeader& header, int block_position, std::uint16_t length) {
     std::unique_ptr<std::uint8_t[]> body(new (std::nothrow) std::uint8_t[length]);
     if (body == nullptr) {
         report_no_memory(run);
         return false;
     }
-    if (std::fread(body.get(), length, 1, stream) != 1) {
+    if (!read_input(file, body.get(), length)) {
         report_cannot_read(run, shown_path);
         return false;
     }
@@ -130,18 +130,22 @@ int vorn_main(int argc, const char* const* argv) {
 
 void list_file(Run& run, const std::string& directory_prefix, const FindEntry& entry) {
     std::string shown_path = shown_name(directory_prefix) + entry.shown_name;
-    InputFile file = open_input(directory_prefix + entry.name);
-    if (file == nullptr) {
+    if (!make_input_buffer(run.input_buffer)) {
+        report_no_memory(run);
+        return;
+    }
+    InputFile file = open_input(directory_prefix + entry.name, run.input_buffer);
+    if (!file.open) {
         report_cannot_read(run, shown_path.c_str());
         return;
     }
-    list_stream(run, file.get(), shown_path.c_str(), entry);
+    list_stream(run, file, shown_path.c_str(), entry);
 }
 
-void list_stream(Run& run, std::FILE* stream, const char* shown_path, const FindEntry& entry) {
+void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry) {
     const Options& options = run.options;
     SongHeader song;
-    if (std::fread(song.raw, sizeof song.raw, 1, stream) != 1) {
+    if (!read_input(file, song.raw, sizeof song.raw)) {
         report_cannot_read(run, shown_path);
         return;
     }
@@ -157,8 +161,8 @@ void list_stream(Run& run, std::FILE* stream, const char* shown_path, const Find
     bool stop = false;
     TrackHeader header;
     for (std::uint16_t block_position = 0; block_position < track_count; ++block_position) {
-        if (stop || std::feof(stream) || run.listing.failed) break;
-        if (std::fread(header.raw, sizeof header.raw, 1, stream) != 1) {
+        if (stop || input_at_end(file) || run.listing.failed) break;
+        if (!read_input(file, header.raw, sizeof header.raw)) {
             // Every song holds at least 18 blocks, whatever its count says;
             // one that ends after them has simply no more.
             if (block_position < 18) report_cannot_read(run, shown_path);
@@ -173,7 +177,7 @@ void list_stream(Run& run, std::FILE* stream, const char* shown_path, const Find
         block_offset += size;
         bool selected = options.track == 0 || options.track == block_position + 1;
         if (!selected) {
-            if (std::fseek(stream, static_cast<long>(block_offset), SEEK_SET) != 0) break;
+            seek_input(file, block_offset);
             continue;
         }
         if (!options.all_tracks) stop = true;
@@ -182,9 +186,9 @@ void list_stream(Run& run, std::FILE* stream, const char* shown_path, const Find
         // A body of one record at most holds nothing but its end: no event
         // lines, not even the end line, are written for it.
         if (length <= 4) {
-            if (std::fseek(stream, static_cast<long>(block_offset), SEEK_SET) != 0) break;
+            seek_input(file, block_offset);
             continue;
         }
-        if (!load_track(run, stream, shown_path, song, header, block_position, length)) return;
+        if (!load_track(run, file, shown_path, song, header, block_position, length)) return;
     }
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/input_file.h"
 #include "platform/output.h"
 #include "rcp/options.h"
 
-// Everything one run of the program holds: the parsed command line and the
-// two output streams.
+// Everything one run of the program holds: the parsed command line, the
+// two output streams and the buffer that the song files are read through.
 struct Run {
     Options options;
     OutStream listing;  // standard output
     OutStream errors;   // standard error: messages and the usage text
+    InputBuffer input_buffer;  // made for the first file, used for every one
 };

@@ -162,10 +162,13 @@ std::size_t format_text(char* destination, std::size_t capacity, const char* for
     return length;
 }
 
-char* put_decimal_wide(char* at, int value, int width) {
-    char digits[12];
+char* put_decimal_wide(char* at, int value, int width) { return put_long_decimal(at, value, width); }
+
+char* put_long_decimal(char* at, long value, int width) {
+    char digits[24];
     char* end = digits + sizeof digits;
-    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    unsigned long magnitude =
+        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     char* first = end;
     do {
         *--first = static_cast<char>('0' + magnitude % 10);
@@ -175,6 +178,27 @@ char* put_decimal_wide(char* at, int value, int width) {
     int length = static_cast<int>(end - first);
     for (int i = length; i < width; ++i) *at++ = ' ';
     for (char* p = first; p != end; ++p) *at++ = *p;
+    return at;
+}
+
+char* put_text_with_line_feeds(char* at, const char* text, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] == '\n') *at++ = '\r';
+        *at++ = text[i];
+    }
+    return at;
+}
+
+char* put_left_text(char* at, const char* text, int width) {
+    // The width counts the text's own bytes, as the stream's CR is added after layout.
+    std::size_t length = std::strlen(text);
+    if (std::memchr(text, '\n', length) != nullptr) {
+        at = put_text_with_line_feeds(at, text, length);
+    } else {
+        std::memcpy(at, text, length);
+        at += length;
+    }
+    for (auto i = static_cast<int>(length); i < width; ++i) *at++ = ' ';
     return at;
 }
 

@@ -14,12 +14,42 @@ std::size_t format_text(char* destination, std::size_t capacity, const char* for
 std::size_t format_text_v(char* destination, std::size_t capacity, const char* format,
                           std::va_list arguments);
 
-// Writers for the fixed-width number fields of the most frequent listing
-// lines, each giving the same bytes as the conversion named beside it. The
+// Writers for the fields of the listing lines, numbers and texts,
+// each giving the same bytes as the conversion named beside it. The
 // caller provides room for 12 bytes or the width + 3, whichever is more: the
-// writers may store a few bytes past the field's end.
+// writers may store a few bytes past the field's end. put_long_decimal and
+// the writers of texts store nothing past it; a text's room counts each of
+// its LFs twice.
 char* put_hex_byte(char* at, unsigned byte, int width);    // "%<width>.2X", byte <= 0xFF
 char* put_hex_word(char* at, unsigned word, int width);    // "%<width>.4X", word <= 0xFFFF
+char* put_long_decimal(char* at, long value, int width);   // "%<width>li"
+char* put_left_text(char* at, const char* text, int width);  // "%-<width>s", LF as put_text writes it
+
+// put_text's way for a text that holds an LF.
+char* put_text_with_line_feeds(char* at, const char* text, std::size_t length);
+
+// "%s" as the listing carries it, each LF written as CR LF: a text from a
+// file may hold any byte after the first control byte.
+inline char* put_text(char* at, const char* text) {
+    std::size_t length = std::strlen(text);
+    if (std::memchr(text, '\n', length) != nullptr) return put_text_with_line_feeds(at, text, length);
+    std::memcpy(at, text, length);
+    return at + length;
+}
+
+// A line's end as the listing carries it, the LF of a format written as CR LF.
+inline char* put_line_end(char* at) {
+    at[0] = '\r';
+    at[1] = '\n';
+    return at + 2;
+}
+
+// "%2.2i", value <= 99
+inline char* put_two_digits(char* at, unsigned value) {
+    at[0] = static_cast<char>('0' + value / 10);
+    at[1] = static_cast<char>('0' + value % 10);
+    return at + 2;
+}
 
 // The digits of 0-999, the values that nearly every number of a listing has.
 struct SmallNumbers {
@@ -53,4 +83,10 @@ inline char* put_decimal(char* at, int value, int width) {
         return at + field;
     }
     return put_decimal_wide(at, value, width);
+}
+
+// "%+i"
+inline char* put_signed_decimal(char* at, int value) {
+    if (value >= 0) *at++ = '+';
+    return put_decimal(at, value, 1);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/dir_search.h"
 #include "platform/output.h"
@@ -10,10 +12,43 @@
 // The file line, the title and, without /M, the rest of the song header.
 void list_song_header(OutStream& out, const SongHeader& header, const FindEntry& entry,
                       const Options& options);
+// The file line: `name` as it is given, then the entry's size, date and time.
+void write_file_line(OutStream& out, const std::string& name, const FindEntry& entry);
 void list_user_exclusive(OutStream& out, const SongHeader& header);
 
 struct DosText {
     char text[12];
 };
-DosText format_dos_date(std::uint16_t date);
-DosText format_dos_time(std::uint16_t time);
+DosText format_dos_date(std::uint16_t date);  // "%4i-%2.2i-%2.2i" of year, month and day
+DosText format_dos_time(std::uint16_t time);  // "%2.2i:%2.2i:%2.2i" of hours, minutes and seconds
+
+// The writers of the song header's lines. Each stores its line at `at` as
+// the format beside it writes it, each LF as the CR LF that the listing
+// carries, and returns the line's end; `at` has room for header_line_room bytes.
+constexpr std::size_t header_line_room = 256;
+
+// The file line after the name: spaces up to 12 bytes of a name of
+// `name_length` bytes, then "%8libyte  %-12s%s\n\n" of the size, the date
+// text and the time text.
+char* put_file_line_end(char* at, std::size_t name_length, std::uint32_t size, std::uint16_t date,
+                        std::uint16_t time);
+// "<label>%s\n" of a cleaned text: "TITLE:%s\n", "CONTROL FILE:%s\n", "GSD     FILE:%s\n"
+char* put_text_line(char* at, const char* label, const char* text);
+// "|%-28s|\n" of a cleaned memo line
+char* put_memo_line(char* at, const char* text);
+// "<label>%i\n": "TIME BASE   :%i\n", "TEMPO       :%i\n", "PLAY BIAS   :%i\n", "TRUCK       :%i\n"
+char* put_number_line(char* at, const char* label, int value);
+// "BEAT        :%i/%i\n"
+char* put_beat_line(char* at, int numerator, int denominator);
+// "KEY         :%c%c %s\n" of the key's two-letter name and its mode
+char* put_key_line(char* at, unsigned key);
+// "%-13s" of the label, then "%3u" of each tone name table entry's four
+// bits from `shift` on, plus 1; no line end
+char* put_tone_row(char* at, const SongHeader& header, const char* label, int shift);
+// "%-15s%-4s%3i%4i\n" of the cleaned name, the note's name in `key`, the
+// note and the gate
+char* put_rhythm_line(char* at, const RhythmEntry& rhythm, unsigned key);
+// "%1i:%s\n  F0" of the index and the cleaned name, then "%3s" of a
+// marker's name or "%3.2X" of any other byte, up to and with the first
+// 0xF7, then "\n", or " F7\n" when no 0xF7 came
+char* put_user_exclusive_lines(char* at, const UserExclusiveEntry& entry, int index);

@@ -99,12 +99,16 @@ TEST(WindowsSearch, NamesAreMatchedShownAndOpenedInTheirOwnForm) {
         EXPECT_EQ(entry.size, song.size());
         EXPECT_FALSE(find_next(search, entry));
 
-        InputFile file = open_input(prefix + entry.name);
-        ASSERT_NE(file, nullptr);
-        Bytes read(song.size() + 1);
-        EXPECT_EQ(std::fread(read.data(), 1, read.size(), file.get()), song.size());
-        read.resize(song.size());
+        InputBuffer buffer;
+        ASSERT_TRUE(make_input_buffer(buffer));
+        InputFile file = open_input(prefix + entry.name, buffer);
+        ASSERT_TRUE(file.open);
+        Bytes read(song.size());
+        EXPECT_TRUE(read_input(file, read.data(), read.size()));
         EXPECT_EQ(read, song);
+        std::uint8_t past;
+        EXPECT_FALSE(read_input(file, &past, 1));
+        EXPECT_TRUE(input_at_end(file));
     }
 }
 

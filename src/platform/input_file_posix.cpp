@@ -1,0 +1,46 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <utility>
+
+#include "platform/input_file.h"
+
+FileHandle::~FileHandle() {
+    if (value >= 0) close(static_cast<int>(value));
+}
+
+InputFile open_input(const std::string& path, InputBuffer& buffer) {
+    if (buffer.bytes == nullptr) return InputFile{};
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer; a
+    // regular file ignores the flag when it is read. O_NOCTTY: a terminal
+    // named here must not become the program's own.
+    int fd = -1;
+    do {
+        fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return InputFile{};
+    FileHandle handle(fd);
+    // The name may have been swapped since the search looked at it: what
+    // counts is what was opened.
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return InputFile{};
+    InputFile file;
+    file.open = true;
+    file.handle = std::move(handle);
+    file.buffer = buffer.bytes.get();
+    return file;
+}
+
+std::ptrdiff_t read_at(const FileHandle& handle, std::uint64_t position, std::uint8_t* to,
+                       std::size_t capacity) {
+    // No byte lies beyond the positions that the system can name.
+    if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
+    ssize_t got = -1;
+    do {
+        got = pread(static_cast<int>(handle.value), to, capacity, static_cast<off_t>(position));
+    } while (got < 0 && errno == EINTR);
+    return got < 0 ? -1 : got;
+}
