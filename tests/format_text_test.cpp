@@ -2,6 +2,7 @@
 // which defines the conversions the listing's format strings use.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -36,7 +37,7 @@ TEST(FormatText, NumbersAsPrintfWrites) {
         for (const char* format : unsigned_formats)
             ASSERT_EQ(ours(format, word), reference(format, word)) << format << " " << word;
     }
-    EXPECT_EQ(ours("%8libyte", 4294967295L), reference("%8libyte", 4294967295L));
+    EXPECT_EQ(ours("%8lubyte", 4294967295UL), reference("%8lubyte", 4294967295UL));
     EXPECT_EQ(ours("%i %i", -2147483647 - 1, 0), reference("%i %i", -2147483647 - 1, 0));
 }
 
@@ -91,14 +92,17 @@ TEST(FormatText, NewerFieldWritersMatchTheFormatter) {
     std::mt19937 random(5);
     for (int width : {1, 8, 10}) {
         char format[8];
-        std::snprintf(format, sizeof format, "%%%ili", width);
+        std::snprintf(format, sizeof format, "%%%illi", width);
         for (int round = 0; round < 20000; ++round) {
-            long value = static_cast<long>(random()) << 32 | random();
+            std::int64_t value = static_cast<std::int64_t>(static_cast<std::uint64_t>(random()) << 32 | random());
             value >>= random() % 64;
-            ASSERT_EQ(std::string(text, put_long_decimal(text, value, width)), ours(format, value)) << value;
+            ASSERT_EQ(std::string(text, put_long_decimal(text, value, width)),
+                      reference(format, static_cast<long long>(value)))
+                << value;
         }
-        ASSERT_EQ(std::string(text, put_long_decimal(text, 0, width)), ours(format, 0L));
-        ASSERT_EQ(std::string(text, put_long_decimal(text, 4294967295L, width)), ours(format, 4294967295L));
+        ASSERT_EQ(std::string(text, put_long_decimal(text, 0, width)), reference(format, 0LL));
+        // The largest file size, which a 32-bit long would print as -1.
+        ASSERT_EQ(std::string(text, put_long_decimal(text, 4294967295u, width)), reference(format, 4294967295LL));
     }
     for (unsigned value = 0; value <= 99; ++value)
         ASSERT_EQ(std::string(text, put_two_digits(text, value)), ours("%2.2i", value));

@@ -93,7 +93,7 @@ TEST(HeaderLines, FileLineAfterTheName) {
         std::size_t name_length = name_lengths[word % 6];
         const std::string padding(name_length < 12 ? 12 - name_length : 0, ' ');
         ASSERT_EQ(written(room.text, put_file_line_end(room.text, name_length, size, date, time)),
-                  padding + formatted("%8libyte  %-12s%s\n\n", static_cast<long>(size),
+                  padding + formatted("%8lubyte  %-12s%s\n\n", static_cast<unsigned long>(size),
                                       format_dos_date(date).text, format_dos_time(time).text))
             << size << " " << date << " " << time;
     }

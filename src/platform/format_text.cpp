@@ -164,11 +164,12 @@ std::size_t format_text(char* destination, std::size_t capacity, const char* for
 
 char* put_decimal_wide(char* at, int value, int width) { return put_long_decimal(at, value, width); }
 
-char* put_long_decimal(char* at, long value, int width) {
+// 64 bits whatever long has: it has 32 on Windows, too few for a file size.
+char* put_long_decimal(char* at, std::int64_t value, int width) {
     char digits[24];
     char* end = digits + sizeof digits;
-    unsigned long magnitude =
-        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    std::uint64_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     char* first = end;
     do {
         *--first = static_cast<char>('0' + magnitude % 10);

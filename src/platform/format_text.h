@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // A small printf-style formatter for the listing's own format strings.
@@ -22,7 +23,7 @@ std::size_t format_text_v(char* destination, std::size_t capacity, const char* f
 // its LFs twice.
 char* put_hex_byte(char* at, unsigned byte, int width);    // "%<width>.2X", byte <= 0xFF
 char* put_hex_word(char* at, unsigned word, int width);    // "%<width>.4X", word <= 0xFFFF
-char* put_long_decimal(char* at, long value, int width);   // "%<width>li"
+char* put_long_decimal(char* at, std::int64_t value, int width);  // "%<width>lli"
 char* put_left_text(char* at, const char* text, int width);  // "%-<width>s", LF as put_text writes it
 
 // put_text's way for a text that holds an LF.

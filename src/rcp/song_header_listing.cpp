@@ -29,7 +29,7 @@ DosText format_dos_time(std::uint16_t time) {
 char* put_file_line_end(char* at, std::size_t name_length, std::uint32_t size, std::uint16_t date,
                         std::uint16_t time) {
     for (std::size_t i = name_length; i < 12; ++i) *at++ = ' ';
-    at = put_long_decimal(at, static_cast<long>(size), 8);
+    at = put_long_decimal(at, size, 8);
     at = put_text(at, "byte  ");
     at = put_left_text(at, format_dos_date(date).text, 12);
     at = put_text(at, format_dos_time(time).text);

@@ -28,7 +28,7 @@ DosText format_dos_time(std::uint16_t time);  // "%2.2i:%2.2i:%2.2i" of hours, m
 constexpr std::size_t header_line_room = 256;
 
 // The file line after the name: spaces up to 12 bytes of a name of
-// `name_length` bytes, then "%8libyte  %-12s%s\n\n" of the size, the date
+// `name_length` bytes, then "%8lubyte  %-12s%s\n\n" of the size, the date
 // text and the time text.
 char* put_file_line_end(char* at, std::size_t name_length, std::uint32_t size, std::uint16_t date,
                         std::uint16_t time);
