@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fixture/capture.h"
+#include "fixture/walk_harness.h"
 #include "fixture/expected_messages.h"
 #include "song_builder/rcp_builder.h"
 
@@ -90,18 +91,6 @@ std::size_t count_of(const std::string& text, const std::string& needle) {
     for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
         ++count;
     return count;
-}
-
-// The names of the file lines, in order.
-std::vector<std::string> listed_names(const std::string& listing) {
-    const std::string head = "FILE NAME :";
-    std::vector<std::string> names;
-    for (const std::string& line : split_crlf(listing)) {
-        if (line.compare(0, head.size(), head) != 0) continue;
-        std::string rest = line.substr(head.size());
-        names.push_back(rest.substr(0, rest.find(' ')));
-    }
-    return names;
 }
 
 // The block positions of the full track header blocks, in order; each line must be whole.

@@ -14,6 +14,7 @@
 
 #include "driver/parse_options.h"
 #include "fixture/capture.h"
+#include "fixture/expected_messages.h"
 #include "song_builder/rcp_builder.h"
 #include "vorn_version.h"
 
@@ -197,7 +198,5 @@ TEST(LongOptions, HelpThatCannotBeWrittenEndsWithStatusOne) {
     std::string err = read_all(err_fd);
     close(err_fd);
     EXPECT_EQ(end.status, 1);
-    // "\n出力を書き込めません。\n" (cannot write the output)
-    EXPECT_EQ(err, "\r\n\x8f\x6f\x97\xcd\x82\xf0\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9"
-                   "\x82\xf1\x81\x42\r\n");
+    EXPECT_EQ(err, write_failure_message());
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fixture/capture.h"
+#include "fixture/walk_harness.h"
 #include "fixture/expected_messages.h"
 #include "platform/dir_search.h"
 #include "song_builder/rcp_builder.h"
@@ -77,18 +78,6 @@ void make_dir(const std::string& path, mode_t mode = 0755) {
 void remove_path(const std::string& path) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
-}
-
-// The names of the FILE NAME lines, up to the first space, in order.
-std::vector<std::string> listed_names(const std::string& listing) {
-    const std::string head = "FILE NAME :";
-    std::vector<std::string> names;
-    for (const std::string& line : split_crlf(listing)) {
-        if (line.compare(0, head.size(), head) != 0) continue;
-        std::string rest = line.substr(head.size());
-        names.push_back(rest.substr(0, rest.find(' ')));
-    }
-    return names;
 }
 
 // What the FILE NAME line holds before its date: the name, `padding`

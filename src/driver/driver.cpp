@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <cstdio>
 #include <new>
 
 #include "driver/help_text.h"
@@ -99,6 +100,10 @@ bool list_arguments(Run& run) {
 }  // namespace
 
 int vorn_main(int argc, const char* const* argv) {
+    // The output streams keep buffers of their own; a second one in the C
+    // library would split each of their writes in two.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
     std::unique_ptr<Run> run(new (std::nothrow) Run);
     if (run == nullptr || !out_open(run->listing, stdout) || !out_open(run->errors, stderr)) return 1;
     CommandLine command = parse_options(argc, argv);

@@ -11,7 +11,8 @@
 // Large enough for a typical song in one read; the largest is read in pieces.
 constexpr std::size_t input_buffer_size = 128 * 1024;
 
-// The buffer that files are read through: made once and lent to every file of a run.
+// The buffer that files are read through: made once and lent to every file
+// of a run, to one open file at a time.
 struct InputBuffer {
     std::unique_ptr<std::uint8_t[]> bytes;
 };
