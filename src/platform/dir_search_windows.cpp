@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <limits>
 
 #include "platform/dir_search.h"
 #include "platform/names.h"
@@ -48,7 +49,9 @@ bool add_named(DirSearch& search, const std::string& directory, const std::strin
 // one is set, nor FileTimeToLocalFileTime, which applies today's daylight
 // saving offset to every date.
 bool local_time(std::time_t when, std::tm& local) {
-    if (when < -seconds_1601_to_1970) return false;
+    // FILETIME counts from 1601 and holds no more than 2^63 - 1 steps.
+    constexpr std::int64_t latest = std::numeric_limits<std::int64_t>::max() / 10000000 - seconds_1601_to_1970;
+    if (when < -seconds_1601_to_1970 || when > latest) return false;
     std::uint64_t ticks = static_cast<std::uint64_t>(when + seconds_1601_to_1970) * 10000000u;
     FILETIME stamp{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
     SYSTEMTIME utc;

@@ -8,7 +8,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,34 @@ TEST(WindowsSearch, NamesAreMatchedShownAndOpenedInTheirOwnForm) {
         std::uint8_t past;
         EXPECT_FALSE(read_input(file, &past, 1));
         EXPECT_TRUE(input_at_end(file));
+    }
+}
+
+TEST(WindowsSearch, TimesBeyondWhatTheSystemCanBreakDownAreClamped) {
+    // In every time zone: far before 1980 packs as its first moment, far
+    // after 2107 as its last, also beyond the range of FILETIME.
+    constexpr std::uint16_t first_date = (0 << 9) | (1 << 5) | 1;     // 1980-01-01
+    constexpr std::uint16_t last_date = (127 << 9) | (12 << 5) | 31;  // 2107-12-31
+    constexpr std::uint16_t last_time = (23 << 11) | (59 << 5) | 29;  // 23:59:58
+    const struct {
+        std::int64_t when;
+        std::uint16_t date;
+        std::uint16_t time;
+    } cases[] = {
+        {std::numeric_limits<std::int64_t>::min(), first_date, 0},
+        {-11644473601, first_date, 0},  // a second before 1601
+        {-11644473600, first_date, 0},
+        {4354819200 + 400LL * 86400, last_date, last_time},
+        {922337203685, last_date, last_time},  // about the last FILETIME
+        {922337203686, last_date, last_time},  // past it
+        {std::numeric_limits<std::int64_t>::max(), last_date, last_time},
+    };
+    for (const auto& c : cases) {
+        std::uint16_t date = 0xAAAA;
+        std::uint16_t time = 0xAAAA;
+        pack_dos_time(static_cast<std::time_t>(c.when), date, time);
+        EXPECT_EQ(date, c.date) << "at " << c.when;
+        EXPECT_EQ(time, c.time) << "at " << c.when;
     }
 }
 
