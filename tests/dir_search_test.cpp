@@ -20,6 +20,7 @@
 
 namespace {
 
+#ifndef _WIN32
 // Sets TZ for one test and puts the old value back, even when an assertion ends the test early.
 struct TimeZoneGuard {
     bool had_old = false;
@@ -40,6 +41,7 @@ struct TimeZoneGuard {
         tzset();
     }
 };
+#endif
 
 // A fresh temporary directory, removed with all it holds at the end of the test.
 struct TempDir {
@@ -60,6 +62,7 @@ void write_file(const std::string& path, std::size_t size) {
     ASSERT_EQ(std::fclose(file), 0);
 }
 
+#ifndef _WIN32
 void set_mtime(const std::string& path, std::time_t when) {
     timespec times[2];
     times[0].tv_sec = when;
@@ -67,6 +70,7 @@ void set_mtime(const std::string& path, std::time_t when) {
     times[1] = times[0];
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
+#endif
 
 std::vector<std::string> found_names(const std::string& directory, const std::string& pattern) {
     std::vector<std::string> names;
@@ -176,6 +180,9 @@ TEST(NameMatch, ManyStarsAgainstLongName) {
 }
 
 TEST(FindFirst, ListsVisibleRegularFilesSortedByBytes) {
+#ifdef _WIN32
+    GTEST_SKIP() << "names apart only by case, symbolic links and FIFOs are POSIX ones";
+#else
     TempDir dir;
     write_file(dir.at("SONG.RCP"), 3);
     write_file(dir.at("song.rcp"), 1);
@@ -210,9 +217,13 @@ TEST(FindFirst, ListsVisibleRegularFilesSortedByBytes) {
     EXPECT_EQ(entry.name, "LINK.RCP");
     EXPECT_EQ(entry.size, 3u);
     EXPECT_FALSE(find_next(search, entry));
+#endif
 }
 
 TEST(FindFirst, FillsNameSizeDateAndTime) {
+#ifdef _WIN32
+    GTEST_SKIP() << "local time on Windows follows the system's zone, not TZ; the cross-check covers it";
+#else
     TimeZoneGuard zone("UTC");
     TempDir dir;
     const std::string long_name = "A LONG NAME WITH SPACES, MORE THAN 8.3.RCP";
@@ -237,9 +248,13 @@ TEST(FindFirst, FillsNameSizeDateAndTime) {
 
     EXPECT_FALSE(find_next(search, entry));
     EXPECT_FALSE(find_next(search, entry));
+#endif
 }
 
 TEST(FindFirst, ClampsSizeAbove32Bits) {
+#ifdef _WIN32
+    GTEST_SKIP() << "makes its sparse files with POSIX calls";
+#else
     TempDir dir;
     const std::string path = dir.at("HUGE.RCP");
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -258,6 +273,7 @@ TEST(FindFirst, ClampsSizeAbove32Bits) {
     ASSERT_TRUE(find_next(search, entry));
     EXPECT_EQ(entry.name, "HUGE.RCP");
     EXPECT_EQ(entry.size, 4294967295u);
+#endif
 }
 
 TEST(FindFirst, DirectoryThatCannotBeOpenedFindsNothing) {
@@ -299,6 +315,9 @@ constexpr std::uint16_t last_date = (127 << 9) | (12 << 5) | 31;    // 2107-12-3
 constexpr std::uint16_t last_time = (23 << 11) | (59 << 5) | 29;    // 23:59:58
 
 TEST(PackDosTime, UtcTableWithClamping) {
+#ifdef _WIN32
+    GTEST_SKIP() << "local time on Windows follows the system's zone, not TZ; the cross-check covers it";
+#else
     if (sizeof(std::time_t) < 8) GTEST_SKIP() << "times after 2038 need a 64-bit time_t";
     TimeZoneGuard zone("UTC");
     const PackCase cases[] = {
@@ -324,10 +343,14 @@ TEST(PackDosTime, UtcTableWithClamping) {
         EXPECT_EQ(date, c.date) << "at " << c.when;
         EXPECT_EQ(time, c.time) << "at " << c.when;
     }
+#endif
 }
 
 // The packed time is local time, and the clamp applies to local time too.
 TEST(PackDosTime, UsesLocalTime) {
+#ifdef _WIN32
+    GTEST_SKIP() << "local time on Windows follows the system's zone, not TZ; the cross-check covers it";
+#else
     TimeZoneGuard zone("JST-9");  // nine hours ahead of UTC, no daylight saving
     std::uint16_t date = 0;
     std::uint16_t time = 0;
@@ -338,6 +361,7 @@ TEST(PackDosTime, UsesLocalTime) {
     pack_dos_time(315500402, date, time);  // 1980-01-01 00:00:02 local, still 1979 in UTC
     EXPECT_EQ(date, first_date);
     EXPECT_EQ(time, 1);
+#endif
 }
 
 }  // namespace
