@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -27,6 +28,14 @@ bool fill_buffer(InputFile& file) {
 bool make_input_buffer(InputBuffer& buffer) {
     if (buffer.bytes == nullptr) buffer.bytes.reset(new (std::nothrow) std::uint8_t[input_buffer_size]);
     return buffer.bytes != nullptr;
+}
+
+InputFile opened_input(FileHandle handle, InputBuffer& buffer) {
+    InputFile file;
+    file.open = true;
+    file.handle = std::move(handle);
+    file.buffer = buffer.bytes.get();
+    return file;
 }
 
 InputFile open_memory_input(const std::uint8_t* data, std::size_t size) {

@@ -54,6 +54,9 @@ struct InputFile {
 InputFile open_input(const std::string& path, InputBuffer& buffer);
 // A song of `size` bytes at `data`, which must outlive the reads.
 InputFile open_memory_input(const std::uint8_t* data, std::size_t size);
+// For open_input of each system: the file of a handle that was opened and
+// checked, read through `buffer`.
+InputFile opened_input(FileHandle handle, InputBuffer& buffer);
 
 // Reads `length` bytes at the position and moves past them. When the file
 // ends first, the bytes found are stored and passed, the read fails and the

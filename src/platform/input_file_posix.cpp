@@ -27,11 +27,7 @@ InputFile open_input(const std::string& path, InputBuffer& buffer) {
     // counts is what was opened.
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return InputFile{};
-    InputFile file;
-    file.open = true;
-    file.handle = std::move(handle);
-    file.buffer = buffer.bytes.get();
-    return file;
+    return opened_input(std::move(handle), buffer);
 }
 
 std::ptrdiff_t read_at(const FileHandle& handle, std::uint64_t position, std::uint8_t* to,

@@ -29,11 +29,7 @@ InputFile open_input(const std::string& path, InputBuffer& buffer) {
     if (GetFileType(opened) != FILE_TYPE_DISK || !GetFileInformationByHandle(opened, &information) ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return InputFile{};
-    InputFile file;
-    file.open = true;
-    file.handle = std::move(handle);
-    file.buffer = buffer.bytes.get();
-    return file;
+    return opened_input(std::move(handle), buffer);
 }
 
 std::ptrdiff_t read_at(const FileHandle& handle, std::uint64_t position, std::uint8_t* to,
