@@ -29,13 +29,11 @@ void prepare_tie_index(TieIndex& index, const EventRecord* first, const EventRec
     index.first = index.end = nullptr;
     auto count = static_cast<std::size_t>(end - first);
     if (count > max_records) return;
-    try {
-        index.counted_steps.resize(count + 1);
-        index.next_stop.resize(count);
-        index.next_sounding.resize(count);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
+    // Every entry is written below, so the arrays are not zeroed first.
+    index.counted_steps.reset(new (std::nothrow) std::uint32_t[count + 1]);
+    index.next_stop.reset(new (std::nothrow) std::uint16_t[count]);
+    index.next_sounding.reset(new (std::nothrow) std::uint16_t[count]);
+    if (index.counted_steps == nullptr || index.next_stop == nullptr || index.next_sounding == nullptr) return;
     std::uint32_t sum = 0;
     for (std::size_t k = 0; k < count; ++k) {
         index.counted_steps[k] = sum;
@@ -50,10 +48,8 @@ void prepare_tie_index(TieIndex& index, const EventRecord* first, const EventRec
     for (std::size_t k = count; k-- > 0;) {
         const EventRecord& record = first[k];
         index.next_stop[k] = stop;
-        if (record.code < 0x80) {
-            index.next_sounding[k] = sounding[record.code];
-            if (sounds(record)) sounding[record.code] = static_cast<std::uint16_t>(k);
-        }
+        index.next_sounding[k] = record.code < 0x80 ? sounding[record.code] : none;
+        if (record.code < 0x80 && sounds(record)) sounding[record.code] = static_cast<std::uint16_t>(k);
         if (record.code == code_same_measure || record.code >= code_end)
             stop = static_cast<std::uint16_t>(k);
     }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "rcp/event_record.h"
 
@@ -14,9 +15,9 @@ struct TieIndex {
     const EventRecord* end = nullptr;
     // counted_steps[k]: sum of the steps of the counted records (codes up to
     // 0xF4) before record k.
-    std::vector<std::uint32_t> counted_steps;
-    std::vector<std::uint16_t> next_stop;
-    std::vector<std::uint16_t> next_sounding;
+    std::unique_ptr<std::uint32_t[]> counted_steps;
+    std::unique_ptr<std::uint16_t[]> next_stop;
+    std::unique_ptr<std::uint16_t[]> next_sounding;
 };
 
 // Builds the index of the records first..end. Without memory for it the

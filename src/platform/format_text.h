@@ -71,10 +71,12 @@ constexpr SmallNumbers make_small_numbers() {
 
 inline constexpr SmallNumbers small_numbers = make_small_numbers();
 
-char* put_decimal_wide(char* at, int value, int width);
+// The slow path of put_decimal, kept out of line.
+[[gnu::noinline]] char* put_decimal_wide(char* at, int value, int width);
 
-// "%<width>i"
-inline char* put_decimal(char* at, int value, int width) {
+// "%<width>i". Nearly every line has a few of these: inlined where it is
+// called, its width becomes a constant and the copies shrink to moves.
+[[gnu::always_inline]] inline char* put_decimal(char* at, int value, int width) {
     if (value >= 0 && value < 1000 && width <= 8) {
         // Spaces and digits are stored whole; what lands past the field is overwritten later.
         int length = small_numbers.length[value];
