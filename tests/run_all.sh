@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs everything CI runs, from the presets of CMakePresets.json: the test
 # suite in the release build (warnings as errors), the checks of the manual,
-# the install and the packages on that build, the test suite again under
+# the install and the packages on that build, the direction of the includes
+# of src/, the test suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,7 @@ cmake --preset release
 cmake --build --preset release -j"$jobs"
 ctest --preset release -j"$jobs"
 bash tests/check_packaging.sh build/release
+bash tests/check_layers.sh
 
 cmake --preset sanitize
 cmake --build --preset sanitize -j"$jobs"
