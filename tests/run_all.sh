@@ -2,8 +2,8 @@
 # Runs everything CI runs, from the presets of CMakePresets.json: the test
 # suite in the release build (warnings as errors), the checks of the manual,
 # the install and the packages on that build, the direction of the includes
-# of src/, the test suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
+# of src/, the test suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
