@@ -1,10 +1,8 @@
 #include "platform/output.h"
 
-#include <cstdarg>
 #include <cstring>
 #include <new>
 
-#include "platform/format_text.h"
 #include "platform/system_stream.h"
 
 namespace {
@@ -136,30 +134,6 @@ void out_repeat(OutStream& out, char c, int count) {
         out_write(out, run, static_cast<std::size_t>(take));
         count -= take;
     }
-}
-
-void out_format(OutStream& out, const char* format, ...) {
-    if (out.failed) return;
-    // Formatted in place: room for the longest text and for every LF of it doubled.
-    constexpr std::size_t longest = 512;
-    if (out_buffer_size - out.used < 2 * longest) drain(out);
-    char* start = out.buffer.get() + out.used;
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::size_t length = format_text_v(start, longest, format, arguments);
-    va_end(arguments);
-    std::size_t line_feeds = 0;
-    for (std::size_t i = 0; i < length; ++i) line_feeds += start[i] == '\n';
-    if (line_feeds != 0) {
-        char* from = start + length;
-        char* to = from + line_feeds;
-        while (from != start) {
-            char c = *--from;
-            *--to = c;
-            if (c == '\n') *--to = '\r';
-        }
-    }
-    out.used += length + line_feeds;
 }
 
 bool out_use_utf8(OutStream& out) {
