@@ -13,7 +13,7 @@ void decode_note(TrackListing& listing, const TieIndex& ties, const EventRecord*
                            ? note_name(record->code, listing.state.current_key)
                            : "    ";
     // The note line "%-4s%3i %s%4i%c%3i": name, number, step, gate, tie mark, velocity.
-    char* at = listing.line_buffer;
+    char* at = begin_event_line(listing);
     std::memcpy(at, name, 4);
     at = put_decimal(at + 4, record->code, 3);
     *at++ = ' ';
@@ -21,7 +21,6 @@ void decode_note(TrackListing& listing, const TieIndex& ties, const EventRecord*
     at = put_decimal(at + 3, record->byte2, 4);
     *at++ = tied ? '*' : ' ';
     at = put_decimal(at, record->byte3, 3);
-    *at = '\0';
-    write_event_line(listing, record);
+    end_event_line(listing, at, record);
     after_event_line(listing, record->step);
 }

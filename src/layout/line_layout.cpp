@@ -28,7 +28,9 @@ char* put_measure_column(const ListingState& state, char* at) {
 
 // The measure column, the step column and the separator: "%4i", "%5i " and
 // ":" or ";", the columns blank while their flags are clear.
-std::size_t format_line_prefix(const ListingState& state, char* line, bool comment) {
+// Inlined: every event line starts with it.
+[[gnu::always_inline]] inline std::size_t format_line_prefix(const ListingState& state, char* line,
+                                                             bool comment) {
     char* at = put_measure_column(state, line);
     if (state.show_step) {
         at = put_decimal(at, state.step_number, 5);
@@ -110,28 +112,47 @@ std::size_t copy_line_text(const char (&line_buffer)[line_buffer_size], char* to
 
 }  // namespace
 
-void write_event_line(TrackListing& listing, const EventRecord* record) {
+char* begin_event_line(TrackListing& listing) {
     char* at = out_reserve(listing.out, prefix_room + line_buffer_size + line_end_room + 1);
-    if (at == nullptr) return;
-    std::size_t length = format_line_prefix(listing.state, at, false);
-    std::size_t text_length = copy_line_text(listing.line_buffer, at + length);
-    if (text_length > line_buffer_size) {
-        // A text with an LF of its own goes the general way.
-        char line[prefix_room + line_buffer_size + line_end_room];
-        length = format_line_prefix(listing.state, line, false);
-        text_length = strnlen(listing.line_buffer, sizeof listing.line_buffer);
-        std::memcpy(line + length, listing.line_buffer, text_length);
-        length += text_length;
-        length += format_line_end(listing, line + length, false, record);
-        out_write(listing.out, line, length);
+    // A failed stream drops the line: its text goes to the line buffer, unused.
+    if (at == nullptr) return listing.line_buffer;
+    return at + format_line_prefix(listing.state, at, false);
+}
+
+namespace {
+
+// Ends a line built in place in the stream's reserved room.
+void commit_line(TrackListing& listing, char* text_end, const EventRecord* record) {
+    char* at = text_end + format_line_end(listing, text_end, false, record);
+    // The line's only LF is its last byte, written as CR LF in place.
+    at[-1] = '\r';
+    *at++ = '\n';
+    out_commit_end(listing.out, at);
+}
+
+}  // namespace
+
+void end_event_line(TrackListing& listing, char* text_end, const EventRecord* record) {
+    if (!listing.out.failed) commit_line(listing, text_end, record);
+}
+
+void write_event_line(TrackListing& listing, const EventRecord* record) {
+    char* text = begin_event_line(listing);
+    if (listing.out.failed) return;
+    std::size_t text_length = copy_line_text(listing.line_buffer, text);
+    if (text_length <= line_buffer_size) {
+        end_event_line(listing, text + text_length, record);
         return;
     }
+    // A text with an LF of its own goes the general way; the columns
+    // written in place are dropped.
+    char line[prefix_room + line_buffer_size + line_end_room];
+    std::size_t length = format_line_prefix(listing.state, line, false);
+    text_length = strnlen(listing.line_buffer, sizeof listing.line_buffer);
+    std::memcpy(line + length, listing.line_buffer, text_length);
     length += text_length;
-    // The line's only LF is its last byte, written as CR LF in place.
-    length += format_line_end(listing, at + length, false, record);
-    at[length - 1] = '\r';
-    at[length++] = '\n';
-    out_commit(listing.out, length);
+    length += format_line_end(listing, line + length, false, record);
+    out_write(listing.out, line, length);
 }
 
 void after_event_line(TrackListing& listing, std::uint16_t step) {
@@ -152,19 +173,22 @@ void write_dashes(OutStream& out, std::int16_t count) { out_repeat(out, '-', cou
 void write_spaces(OutStream& out, std::int16_t count) { out_repeat(out, ' ', count); }
 
 void write_measure_end_line(TrackListing& listing, const EventRecord* record, std::uint16_t total) {
-    char line[prefix_room + 32 + line_end_room];
-    char* at = put_measure_column(listing.state, line);
+    char* at = out_reserve(listing.out, prefix_room + 32 + line_end_room + 1);
+    if (at == nullptr) return;
+    at = put_measure_column(listing.state, at);
     // "      :------%5u -------" with the measure's step total.
     std::memcpy(at, "      :------", 13);
     at = put_decimal(at + 13, static_cast<int>(total), 5);
     std::memcpy(at, " -------", 8);
-    at += 8;
-    at += format_line_end(listing, at, false, record);
-    out_write(listing.out, line, static_cast<std::size_t>(at - line));
+    commit_line(listing, at + 8, record);
 }
 
 void write_same_measure_line(TrackListing& listing, const EventRecord* record) {
     unsigned value = ((record->byte2 & 0x03u) << 8 | record->step) + 1;
-    format_line(listing, "========%3u =======", value);
-    write_event_line(listing, record);
+    // "========%3u ======="
+    char* at = begin_event_line(listing);
+    std::memcpy(at, "========", 8);
+    at = put_decimal(at + 8, static_cast<int>(value), 3);
+    std::memcpy(at, " =======", 8);
+    end_event_line(listing, at + 8, record);
 }

@@ -37,6 +37,13 @@ void write_line_prefix(TrackListing& listing, bool comment);
 void write_line_end(TrackListing& listing, bool comment, const EventRecord* record);
 // The columns, the line buffer's text and the line end.
 void write_event_line(TrackListing& listing, const EventRecord* record);
+// An event line built in place: begin_event_line writes the number columns
+// and returns where the text goes, with room for line_buffer_size bytes;
+// end_event_line takes the text up to `text_end` and adds the line end. The
+// text must hold no LF: only lines made of the program's own names and
+// numbers are built this way.
+char* begin_event_line(TrackListing& listing);
+void end_event_line(TrackListing& listing, char* text_end, const EventRecord* record);
 void after_event_line(TrackListing& listing, std::uint16_t step);
 void write_newline(OutStream& out);
 void write_dashes(OutStream& out, std::int16_t count);

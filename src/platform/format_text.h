@@ -52,9 +52,10 @@ inline char* put_two_digits(char* at, unsigned value) {
     return at + 2;
 }
 
-// The digits of 0-999, the values that nearly every number of a listing has.
+// Each of 0-999 right-aligned in 8 columns of spaces, then 8 spaces more, so
+// that a field of any width up to 8 is one 8-byte copy from its row.
 struct SmallNumbers {
-    char digits[1000][3];
+    char padded[1000][16];
     unsigned char length[1000];
 };
 
@@ -63,8 +64,9 @@ constexpr SmallNumbers make_small_numbers() {
     for (int value = 0; value < 1000; ++value) {
         int length = value < 10 ? 1 : value < 100 ? 2 : 3;
         numbers.length[value] = static_cast<unsigned char>(length);
-        for (int i = length - 1, rest = value; i >= 0; --i, rest /= 10)
-            numbers.digits[value][i] = static_cast<char>('0' + rest % 10);
+        for (char& c : numbers.padded[value]) c = ' ';
+        for (int i = 7, rest = value; i >= 8 - length; --i, rest /= 10)
+            numbers.padded[value][i] = static_cast<char>('0' + rest % 10);
     }
     return numbers;
 }
@@ -75,14 +77,14 @@ inline constexpr SmallNumbers small_numbers = make_small_numbers();
 [[gnu::noinline]] char* put_decimal_wide(char* at, int value, int width);
 
 // "%<width>i". Nearly every line has a few of these: inlined where it is
-// called, its width becomes a constant and the copies shrink to moves.
+// called, its width becomes a constant and the copy a single move.
 [[gnu::always_inline]] inline char* put_decimal(char* at, int value, int width) {
     if (value >= 0 && value < 1000 && width <= 8) {
-        // Spaces and digits are stored whole; what lands past the field is overwritten later.
-        int length = small_numbers.length[value];
-        int field = width > length ? width : length;
-        std::memcpy(at, "        ", 8);
-        std::memcpy(at + field - length, small_numbers.digits[value], 3);
+        // No value below 1000 is wider than 3, so from 3 on the field is the width.
+        int field = width;
+        if (width < 3 && small_numbers.length[value] > width) field = small_numbers.length[value];
+        // What lands past the field is overwritten later.
+        std::memcpy(at, small_numbers.padded[value] + 8 - field, 8);
         return at + field;
     }
     return put_decimal_wide(at, value, width);

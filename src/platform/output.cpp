@@ -124,6 +124,10 @@ char* out_reserve(OutStream& out, std::size_t length) {
 
 void out_commit(OutStream& out, std::size_t length) { out.used += length; }
 
+void out_commit_end(OutStream& out, const char* end) {
+    out.used = static_cast<std::size_t>(end - out.buffer.get());
+}
+
 void out_text(OutStream& out, const char* text) { out_write(out, text, std::strlen(text)); }
 
 void out_repeat(OutStream& out, char c, int count) {

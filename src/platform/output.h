@@ -40,6 +40,8 @@ void out_repeat(OutStream& out, char c, int count);
 // included; nullptr once the stream has failed. out_commit takes them.
 char* out_reserve(OutStream& out, std::size_t length);
 void out_commit(OutStream& out, std::size_t length);
+// Takes the reserved bytes up to `end`.
+void out_commit_end(OutStream& out, const char* end);
 // Hands the buffered bytes to the sink and flushes it; false when any write failed.
 bool out_flush(OutStream& out);
 // The last flush: in UTF-8 mode a first byte still waiting for its second
