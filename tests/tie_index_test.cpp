@@ -67,6 +67,6 @@ TEST(TieIndex, FallsBackToTheScanForAnotherBody) {
     prepare_tie_index(index, prepared.data(), prepared.data() + prepared.size());
     EXPECT_TRUE(indexed_note_is_tied(index, other.data(), other.data() + other.size()));
     // An index prepared for no body answers by the scan as well.
-    const TieIndex fresh;
+    TieIndex fresh;
     EXPECT_TRUE(indexed_note_is_tied(fresh, other.data(), other.data() + other.size()));
 }

@@ -38,15 +38,56 @@ void write_one_value_line(TrackListing& listing, const EventRecord* record, cons
 
 // The channel byte as the channel line shows it: 0 is off; the S-MPU
 // notation numbers 1-32 plainly, the other one splits them into M and R.
-void format_channel_line(TrackListing& listing, const StepText& step, unsigned channel) {
-    if (channel == 0)
-        format_line(listing, "MIDI CH.%s OFF    ", step.text);
-    else if (listing.options.smpu_notation)
-        format_line(listing, "MIDI CH.%s %3i    ", step.text, static_cast<int>(channel));
-    else if (channel <= 16)
-        format_line(listing, "MIDI CH.%s %c%2i    ", step.text, 'M', static_cast<int>(channel));
-    else
-        format_line(listing, "MIDI CH.%s %c%2i    ", step.text, 'R', static_cast<int>(channel - 16));
+// "MIDI CH.%s OFF    ", "MIDI CH.%s %3i    " or "MIDI CH.%s %c%2i    ".
+void write_channel_line(TrackListing& listing, const EventRecord* record, const StepText& step) {
+    unsigned channel = record->byte2;
+    char* at = begin_event_line(listing);
+    std::memcpy(at, "MIDI CH.", 8);
+    std::memcpy(at + 8, step.text, 3);
+    at[11] = ' ';
+    at += 12;
+    if (channel == 0) {
+        std::memcpy(at, "OFF", 3);
+        at += 3;
+    } else if (listing.options.smpu_notation) {
+        at = put_decimal(at, static_cast<int>(channel), 3);
+    } else {
+        *at++ = channel <= 16 ? 'M' : 'R';
+        at = put_decimal(at, static_cast<int>(channel <= 16 ? channel : channel - 16), 2);
+    }
+    std::memcpy(at, "    ", 4);
+    end_event_line(listing, at + 4, record);
+}
+
+// "Music Key %c%c %s ": the key's two letters and its mode.
+void write_key_line(TrackListing& listing, const EventRecord* record) {
+    const char* name = key_name(record->step);
+    const char* mode = key_mode_name(record->step);
+    char* at = begin_event_line(listing);
+    std::memcpy(at, "Music Key ", 10);
+    at[10] = name[0];
+    at[11] = name[1];
+    at[12] = ' ';
+    std::size_t length = std::strlen(mode);
+    std::memcpy(at + 13, mode, length);
+    at += 13 + length;
+    *at++ = ' ';
+    end_event_line(listing, at, record);
+}
+
+// "      ]%4i%8c" with a space, or "      [%12c" with a space.
+void write_repeat_line(TrackListing& listing, const EventRecord* record) {
+    char* at = begin_event_line(listing);
+    if (record->code == code_repeat_end) {
+        std::memcpy(at, "      ]", 7);
+        at = put_decimal(at + 7, static_cast<int>(record->step), 4);
+        std::memcpy(at, "        ", 8);
+        at += 8;
+    } else {
+        std::memcpy(at, "      [            ", 19);
+        at += 19;
+    }
+    end_event_line(listing, at, record);
 }
 
 void write_pitch_bend_line(TrackListing& listing, const EventRecord* record, const StepText& step) {
@@ -72,9 +113,15 @@ void write_named_event_line(TrackListing& listing, const EventRecord* record, co
     } else if (*name != '\0') {
         write_two_value_line(listing, record, name, step, record->byte2, record->byte3);
     } else {
-        format_line(listing, "?? %3.2XH %s%4i%4i", static_cast<unsigned>(record->code), step.text,
-                    static_cast<int>(record->byte2), static_cast<int>(record->byte3));
-        write_event_line(listing, record);
+        // "?? %3.2XH %s%4i%4i"
+        char* at = begin_event_line(listing);
+        std::memcpy(at, "?? ", 3);
+        at = put_hex_byte(at + 3, record->code, 3);
+        std::memcpy(at, "H ", 2);
+        std::memcpy(at + 2, step.text, 3);
+        at = put_decimal(at + 5, static_cast<int>(record->byte2), 4);
+        at = put_decimal(at, static_cast<int>(record->byte3), 4);
+        end_event_line(listing, at, record);
     }
 }
 
@@ -90,28 +137,19 @@ void decode_control(TrackListing& listing, const EventRecord* record) {
             write_one_value_line(listing, record, "KeyScan", step, record->byte2);
             break;
         case code_channel:
-            format_channel_line(listing, step, record->byte2);
-            write_event_line(listing, record);
+            write_channel_line(listing, record, step);
             break;
         case code_pitch_bend:
             write_pitch_bend_line(listing, record, step);
             break;
-        case code_key: {
-            const char* name = key_name(record->step);
-            format_line(listing, "Music Key %c%c %s ", name[0], name[1], key_mode_name(record->step));
-            write_event_line(listing, record);
+        case code_key:
+            write_key_line(listing, record);
             listing.state.current_key = record->step;
             timeless = true;
             break;
-        }
         case code_repeat_end:
-            format_line(listing, "      ]%4i%8c", static_cast<int>(record->step), ' ');
-            write_event_line(listing, record);
-            timeless = true;
-            break;
         case code_repeat_start:
-            format_line(listing, "      [%12c", ' ');
-            write_event_line(listing, record);
+            write_repeat_line(listing, record);
             timeless = true;
             break;
         default:

@@ -5,7 +5,7 @@
 #include "platform/format_text.h"
 #include "rcp/note_names.h"
 
-void decode_note(TrackListing& listing, const TieIndex& ties, const EventRecord* record,
+void decode_note(TrackListing& listing, TieIndex& ties, const EventRecord* record,
                  const EventRecord* end) {
     bool tied = indexed_note_is_tied(ties, record, end);
     StepText step = step_text(record->step);

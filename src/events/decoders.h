@@ -7,7 +7,7 @@
 #include "rcp/event_record.h"
 
 // Each decoder writes the line(s) of one record; none reads at or past `end`.
-void decode_note(TrackListing& listing, const TieIndex& ties, const EventRecord* record,
+void decode_note(TrackListing& listing, TieIndex& ties, const EventRecord* record,
                  const EventRecord* end);
 void decode_control(TrackListing& listing, const EventRecord* record);
 // Both return the bytes consumed: 4 for the record, 4 per 0xF7 continuation record.

@@ -19,7 +19,7 @@ bool past_upper_bound(const TrackListing& listing) {
            listing.state.measure_number > listing.options.measure_to;
 }
 
-void walk_records(TrackListing& listing, const TieIndex& ties, const LoadedTrack& track) {
+void walk_records(TrackListing& listing, TieIndex& ties, const LoadedTrack& track) {
     const Options& options = listing.options;
     ListingState& state = listing.state;
     state = ListingState{};
