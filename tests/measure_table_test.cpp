@@ -30,12 +30,11 @@ Body records(std::initializer_list<std::initializer_list<std::uint8_t>> list) {
     return body;
 }
 
-// Counts and fills a table the way the loader does: exactly as many zeroed
-// entries as count_measures gives, in a heap block of that size, so that a
-// write past the last entry is caught by the address sanitizer.
+// Fills a table the way the loader does: exactly as many zeroed entries as
+// measure_capacity gives, in a heap block of that size, so that a write past
+// the last entry is caught by the address sanitizer.
 std::vector<std::uint16_t> measure_totals(const std::uint8_t* body, std::uint16_t length) {
-    std::uint16_t count = count_measures(body, length);
-    if (count == 0) return {};
+    std::uint16_t count = measure_capacity(length);
     MeasureTable table;
     if (!allocate_measure_table(table, count)) {
         ADD_FAILURE() << "no table of " << count << " entries";
@@ -56,6 +55,20 @@ std::vector<std::uint16_t> measure_totals(const Body& body, std::size_t length) 
 }
 
 std::vector<std::uint16_t> measure_totals(const Body& body) { return measure_totals(body, body.size()); }
+
+// The table holds the totals of the body's measures, then zeros to its end.
+::testing::AssertionResult totals_match(const std::vector<std::uint16_t>& table,
+                                        const std::vector<std::uint16_t>& expected) {
+    if (table.size() < expected.size())
+        return ::testing::AssertionFailure() << table.size() << " entries for " << expected.size()
+                                             << " measures";
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        std::uint16_t want = i < expected.size() ? expected[i] : 0;
+        if (table[i] != want)
+            return ::testing::AssertionFailure() << "entry " << i << " is " << table[i] << ", not " << want;
+    }
+    return ::testing::AssertionSuccess();
+}
 
 struct TableCase {
     const char* name;
@@ -151,18 +164,18 @@ std::vector<TableCase> table_cases() {
 TEST(MeasureTableTest, TotalsOfSmallBodies) {
     for (const TableCase& c : table_cases()) {
         SCOPED_TRACE(c.name);
-        std::vector<std::uint16_t> totals = measure_totals(c.body, c.length);
-        EXPECT_EQ(totals, c.totals);
+        EXPECT_TRUE(totals_match(measure_totals(c.body, c.length), c.totals));
     }
 }
 
-TEST(MeasureTableTest, CountIsOnePlusTheMeasureEndsBeforeTheEndRecord) {
-    for (const TableCase& c : table_cases()) {
-        SCOPED_TRACE(c.name);
-        Body copy(c.body.begin(), c.body.begin() + static_cast<std::ptrdiff_t>(c.length));
-        EXPECT_EQ(count_measures(copy.data(), static_cast<std::uint16_t>(c.length)),
-                  c.totals.size());
-    }
+TEST(MeasureTableTest, CapacityHoldsTheLongestBodyOfMeasureEnds) {
+    // 65,535 bytes: 16,383 whole records, every one a measure end, then 3 bytes.
+    Body body(65535, 0xFD);
+    std::vector<std::uint16_t> totals = measure_totals(body);
+    EXPECT_EQ(totals.size(), 16384u);
+    EXPECT_TRUE(totals_match(totals, std::vector<std::uint16_t>(16384, 0)));
+    EXPECT_EQ(measure_capacity(0), 1);
+    EXPECT_EQ(measure_capacity(7), 2);
 }
 
 TEST(MeasureTableTest, FillReplacesTheEntriesOfMeasuresWithRecords) {
@@ -254,8 +267,8 @@ TEST(MeasureTableTest, RandomBodiesMatchTheRecursiveSums) {
     for (int round = 0; round < 2000; ++round) {
         Body body = random_body(random);
         std::vector<std::uint16_t> expected = reference_totals(body);
-        std::vector<std::uint16_t> totals = measure_totals(body);
-        ASSERT_EQ(totals, expected) << "round " << round << ", body of " << body.size() << " bytes";
+        ASSERT_TRUE(totals_match(measure_totals(body), expected))
+            << "round " << round << ", body of " << body.size() << " bytes";
     }
 }
 
@@ -282,7 +295,7 @@ TEST(MeasureTableTest, RandomBodiesOfDeepRepeatsMatchTheRecursiveSums) {
         add(body, 0xF8, 2);
         add(body, 0x3C, 1);
         add(body, 0xFE);
-        ASSERT_EQ(measure_totals(body), reference_totals(body)) << "round " << round;
+        ASSERT_TRUE(totals_match(measure_totals(body), reference_totals(body))) << "round " << round;
     }
 }
 
@@ -323,9 +336,9 @@ TEST(MeasureTableTest, ThousandsOfNestedRepeatsDoNotExhaustTheStack) {
     DeepResult result;
     ASSERT_TRUE(run_on_small_stack(192 * 1024, sum_deep_bodies, &result));
 
-    EXPECT_EQ(result.closed, std::vector<std::uint16_t>{48});
-    EXPECT_EQ(result.left_open, (std::vector<std::uint16_t>{7, 5}));
-    EXPECT_EQ(result.only_starts, std::vector<std::uint16_t>{0});
+    EXPECT_TRUE(totals_match(result.closed, {48}));
+    EXPECT_TRUE(totals_match(result.left_open, {7, 5}));
+    EXPECT_TRUE(totals_match(result.only_starts, {0}));
 }
 
 }  // namespace

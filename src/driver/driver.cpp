@@ -42,7 +42,7 @@ bool load_track(Run& run, InputFile& file, const char* shown_path, const SongHea
         return false;
     }
     MeasureTable measures;
-    if (!allocate_measure_table(measures, count_measures(body.get(), length))) {
+    if (!allocate_measure_table(measures, measure_capacity(length))) {
         report_no_memory(run);
         return false;
     }

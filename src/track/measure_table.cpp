@@ -37,14 +37,8 @@ std::uint16_t sum_measure_steps(const EventRecord*& position, const EventRecord*
 
 }  // namespace
 
-std::uint16_t count_measures(const std::uint8_t* body, std::uint16_t length) {
-    std::uint16_t count = 1;
-    const EventRecord* end = body_end(body, length);
-    for (const EventRecord* record = body_records(body); record < end && record->code < code_end;
-         ++record) {
-        if (record->code == code_same_measure || record->code == code_measure_end) ++count;
-    }
-    return count;
+std::uint16_t measure_capacity(std::uint16_t length) {
+    return static_cast<std::uint16_t>(length / sizeof(EventRecord) + 1);
 }
 
 bool allocate_measure_table(MeasureTable& table, std::uint16_t count) {

@@ -12,9 +12,9 @@ struct MeasureTable {
     std::uint16_t count = 0;
 };
 
-// How many entries the table of this body needs: one more than its measure
-// ends and same-measure records; at least 1.
-std::uint16_t count_measures(const std::uint8_t* body, std::uint16_t length);
+// Entries enough for any body of `length` bytes: one a record and one more,
+// so that the body need not be counted first.
+std::uint16_t measure_capacity(std::uint16_t length);
 // A zeroed table of `count` entries; false when there is no memory for it.
 bool allocate_measure_table(MeasureTable& table, std::uint16_t count);
 void fill_measure_table(const std::uint8_t* body, std::uint16_t length, MeasureTable& table);
