@@ -46,8 +46,8 @@ char* put_measure_column(const ListingState& state, char* at) {
 // Without /D a space (none on a comment line) and the newline; with /D the
 // record's bytes as "%4.2X%3.2X%3.2X%3.2X", while show_measure is set its
 // offset in the track block as "%8.4X", then a space and the newline.
-std::size_t format_line_end(const TrackListing& listing, char* line, bool comment,
-                            const EventRecord* record) {
+[[gnu::always_inline]] inline std::size_t format_line_end(const TrackListing& listing, char* line,
+                                                          bool comment, const EventRecord* record) {
     const ListingState& state = listing.state;
     char* at = line;
     if (!comment) *at++ = ' ';

@@ -27,18 +27,23 @@ void walk_records(TrackListing& listing, TieIndex& ties, const LoadedTrack& trac
     state.current_key = track.song_key;
     state.body_start = track.body;
     bool compact_header_written = false;
+    // What the measure range makes of a measure is settled at its first record.
+    bool measure_begins = true;
+    bool skipped = false;
 
     const EventRecord* end = body_end(track.body, track.length);
     const EventRecord* position = body_records(track.body);
     while (position < end && position->code < code_end) {
         const EventRecord* record = position;
-        bool skipped = options.measure_from > state.measure_number;
-        if (past_upper_bound(listing)) return;
-        if (options.measure_from <= state.measure_number && options.measure_range &&
-            !compact_header_written) {
-            write_compact_track_header(listing.out, options, track.header, track.block_position,
-                                       state.current_channel);
-            compact_header_written = true;
+        if (measure_begins) {
+            measure_begins = false;
+            skipped = options.measure_from > state.measure_number;
+            if (past_upper_bound(listing)) return;
+            if (!skipped && options.measure_range && !compact_header_written) {
+                write_compact_track_header(listing.out, options, track.header, track.block_position,
+                                           state.current_channel);
+                compact_header_written = true;
+            }
         }
         if (record->code == code_measure_end || record->code == code_same_measure) {
             if (!skipped && record->code == code_measure_end)
@@ -47,6 +52,7 @@ void walk_records(TrackListing& listing, TieIndex& ties, const LoadedTrack& trac
             else if (!skipped)
                 write_same_measure_line(listing, record);
             begin_next_measure(state);
+            measure_begins = true;
             ++position;
             continue;
         }
