@@ -2,10 +2,12 @@
 // which defines the conversions the listing's format strings use.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/format_text.h"
 
@@ -64,13 +66,18 @@ TEST(FormatText, CutToCapacityAndAlwaysTerminated) {
 
 TEST(FormatText, FieldWritersMatchTheirConversions) {
     char text[32];
-    for (int width = 1; width <= 8; ++width) {
+    for (int width = 0; width <= 9; ++width) {
         // Made with snprintf: GCC 12 warns falsely (-Wrestrict) on "%" + std::string.
         char format[8];
         std::snprintf(format, sizeof format, "%%%ii", width);
-        for (int value = -32768; value <= 32767; value += (value > -300 && value < 300) ? 1 : 97) {
+        // Every value around the table of 0-999 and the split at the thousands,
+        // then a spread to past a million, and the ends of int.
+        std::vector<int> values = {INT_MIN, INT_MIN + 1, -1000000, INT_MAX, 999999, 1000000, 1000001};
+        for (int value = -32768; value <= 20000; value += (value > -1100) ? 1 : 97) values.push_back(value);
+        for (int value = 20000; value <= 1100000; value += 37) values.push_back(value);
+        for (int value : values) {
             char* end = put_decimal(text, value, width);
-            ASSERT_EQ(std::string(text, end), reference(format, value)) << format;
+            ASSERT_EQ(std::string(text, end), reference(format, value)) << format << " of " << value;
         }
     }
     for (int width = 2; width <= 4; ++width) {

@@ -162,7 +162,16 @@ std::size_t format_text(char* destination, std::size_t capacity, const char* for
     return length;
 }
 
-char* put_decimal_wide(char* at, int value, int width) { return put_long_decimal(at, value, width); }
+char* put_decimal_wide(char* at, int value, int width) {
+    // Measure numbers pass 999 in long songs: the thousands, then three digits.
+    if (value >= 1000 && value < 1000000 && width <= 8) {
+        int thousands = value / 1000;
+        at = put_decimal(at, thousands, width > 3 ? width - 3 : 0);
+        std::memcpy(at, small_numbers.three_digits[value - 1000 * thousands], 4);
+        return at + 3;
+    }
+    return put_long_decimal(at, value, width);
+}
 
 // 64 bits whatever long has: it has 32 on Windows, too few for a file size.
 char* put_long_decimal(char* at, std::int64_t value, int width) {

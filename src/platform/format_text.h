@@ -53,9 +53,11 @@ inline char* put_two_digits(char* at, unsigned value) {
 }
 
 // Each of 0-999 right-aligned in 8 columns of spaces, then 8 spaces more, so
-// that a field of any width up to 8 is one 8-byte copy from its row.
+// that a field of any width up to 8 is one 8-byte copy from its row; and as
+// three digits with leading zeros, for the last three digits of larger numbers.
 struct SmallNumbers {
     char padded[1000][16];
+    char three_digits[1000][4];
     unsigned char length[1000];
 };
 
@@ -67,6 +69,8 @@ constexpr SmallNumbers make_small_numbers() {
         for (char& c : numbers.padded[value]) c = ' ';
         for (int i = 7, rest = value; i >= 8 - length; --i, rest /= 10)
             numbers.padded[value][i] = static_cast<char>('0' + rest % 10);
+        for (int i = 2, rest = value; i >= 0; --i, rest /= 10)
+            numbers.three_digits[value][i] = static_cast<char>('0' + rest % 10);
     }
     return numbers;
 }
