@@ -58,6 +58,12 @@ const std::vector<CleanCase> clean_cases = {
     {"full memo line of text ending in a lead byte", std::string(27, 'X') + "\x88",
      std::string(27, 'X')},
     {"lead byte before the terminator runs on", padded("AB\x81\0XY"s, 28), "AB  XY"},
+    // Plain ASCII is passed over eight bytes at a time: cases at and across those edges.
+    {"0x20 and 0x7E in a plain word, 0x7F after it", padded(" ~~~~~~ \x7F" "A", 16), " ~~~~~~  A"},
+    {"pair right after a plain word stays", padded("ABCDEFGH\x81\x40", 16), "ABCDEFGH\x81\x40"},
+    {"pair across a word edge stays", padded("ABCDEFG\x81\x40" "Z", 16), "ABCDEFG\x81\x40" "Z"},
+    {"control byte in the second word", padded("ABCDEFGHIJ\x1B[2J", 24), "ABCDEFGHIJ [2J"},
+    {"broken pair at the end of a plain run", padded("ABCDEFGHIJKLMNO\x81", 16), "ABCDEFGHIJKLMNO"},
     {"two broken lead bytes run on twice", padded("AB\x81\0\x81\0CD"s, 28), "AB    CD"},
     {"tab blanked, scan ends", padded("AB\tCD", 14), "AB CD"},
     {"CR blanked, the LF after it stays", padded("AB\r\nCD", 14), "AB \nCD"},
@@ -91,14 +97,14 @@ TEST(CleanText, CleanTextCleansEachCaseInPlace) {
         // Exactly the field and two zeros, so that a read or write past them is caught.
         std::vector<char> text(c.field.size() + 2, '\0');
         std::memcpy(text.data(), c.field.data(), c.field.size());
-        clean_text(text.data());
+        clean_text(text.data(), text.size());
         EXPECT_EQ(std::string(text.data()), c.expected);
     }
 }
 
 TEST(CleanText, EmptyTextStaysUnchanged) {
     char text[4] = {'\0', '\0', 'Q', 'Q'};
-    clean_text(text);
+    EXPECT_EQ(clean_text(text, sizeof text), 0u);
     EXPECT_EQ(text[0], '\0');
     EXPECT_EQ(text[2], 'Q');
     EXPECT_EQ(text[3], 'Q');

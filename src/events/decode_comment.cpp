@@ -22,7 +22,7 @@ std::size_t decode_comment(TrackListing& listing, const EventRecord* record, con
         text[used++] = static_cast<char>(record[i].byte2);
         text[used++] = static_cast<char>(record[i].byte3);
     }
-    clean_text(text);
+    clean_text(text, sizeof text);
     format_line(listing, "%-20s", text);
     write_line_prefix(listing, true);
     out_write(listing.out, listing.line_buffer, strnlen(listing.line_buffer, line_buffer_size));

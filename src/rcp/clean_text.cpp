@@ -1,5 +1,6 @@
 #include "rcp/clean_text.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/sjis.h"
@@ -8,10 +9,24 @@ namespace {
 
 bool is_printable(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF); }
 
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+// Whether all eight bytes are 0x20-0x7E: none has its high bit, each one
+// reaches 0x80 when 0x60 is added, none when 1 is.
+bool all_plain_ascii(std::uint64_t word) {
+    return (word & highs) == 0 && ((word + 0x60 * ones) & highs) == highs && ((word + ones) & highs) == 0;
+}
+
 }  // namespace
 
-void clean_text(char* text) {
+std::size_t clean_text(char* text, std::size_t size) {
     unsigned char* p = reinterpret_cast<unsigned char*>(text);
+    // Plain ASCII needs no cleaning, and field texts are mostly that.
+    for (std::uint64_t word; p + 8 <= reinterpret_cast<unsigned char*>(text) + size; p += 8) {
+        std::memcpy(&word, p, 8);
+        if (!all_plain_ascii(word)) break;
+    }
     while (*p != 0) {
         if (is_lead_byte(p[0])) {
             if (!is_trail_byte(p[1])) {
@@ -23,14 +38,18 @@ void clean_text(char* text) {
         } else if (is_printable(p[0])) {
             p += 1;
         } else {
-            // A control code or an undefined byte ends the text: what follows it
-            // in a field is no longer text to show.
+            // A control code or an undefined byte ends the cleaning: it
+            // becomes a space and the bytes after it stay as they are.
             p[0] = ' ';
             break;
         }
     }
-    std::size_t length = std::strlen(text);
-    while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
+    char* rest = reinterpret_cast<char*>(p);
+    std::size_t length = static_cast<std::size_t>(rest - text) + std::strlen(rest);
+    std::size_t kept = length;
+    while (kept > 0 && text[kept - 1] == ' ') --kept;
+    std::memset(text + kept, 0, length - kept);
+    return kept;
 }
 
 const char* field_text(const std::uint8_t* field, std::size_t width, char* buffer,
@@ -40,8 +59,8 @@ const char* field_text(const std::uint8_t* field, std::size_t width, char* buffe
         return buffer;
     }
     if (width > buffer_size - 2) width = buffer_size - 2;
-    std::memset(buffer, 0, buffer_size);
     std::memcpy(buffer, field, width);
-    clean_text(buffer);
+    std::memset(buffer + width, 0, buffer_size - width);
+    clean_text(buffer, buffer_size);
     return buffer;
 }
