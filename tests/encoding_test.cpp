@@ -18,9 +18,12 @@ namespace {
 
 const std::string fffd = "\xEF\xBF\xBD";
 
-// The text converted in chunks that end at the given positions, then finished.
-std::string to_utf8(const std::string& text, const std::vector<std::size_t>& cuts = {}) {
+// The text converted in chunks that end at the given positions, then
+// finished; with `lf_line_ends`, as a UTF-8 stream converts it.
+std::string to_utf8(const std::string& text, const std::vector<std::size_t>& cuts = {},
+                    bool lf_line_ends = false) {
     Utf8Conversion state;
+    state.lf_line_ends = lf_line_ends;
     std::string result;
     std::size_t from = 0;
     std::vector<std::size_t> ends = cuts;
@@ -109,6 +112,38 @@ TEST(Cp932ToUtf8, ChunksCutAnywhereGiveTheSameText) {
     }
 }
 
+TEST(Cp932ToUtf8, LfLineEndsDropTheCrOfEachCrLfWhereverTheChunksEnd) {
+    struct Case {
+        const char* what;
+        std::string cp932;
+        std::string utf8;
+    };
+    std::string lines;
+    std::string lf_lines;
+    for (int i = 0; i < 40; ++i) {
+        std::string line = "   " + std::to_string(i) + "    1 :C 4  60  48  40 100 ";
+        lines += line + "\r\n";
+        lf_lines += line + "\n";
+    }
+    const Case cases[] = {
+        {"CR LF, CR CR LF, a lone CR, a CR at the very end",
+         "A\r\nB\r\r\nC\rD\r", "A\nB\r\nC\rD\r"},
+        {"a first byte before CR LF is U+FFFD", "\x88\r\nX", fffd + "\nX"},
+        {"a pair before CR LF", "\x88\x9F\r\n", "\xE4\xBA\x9C\n"},  // 亜
+        {"CR LF at every place in the words of a listing", lines, lf_lines},
+        {"only line ends", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n", "\n\n\n\n\n\n\n\n\n"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t cut = 0; cut <= c.cp932.size(); ++cut)
+            EXPECT_EQ(to_utf8(c.cp932, {cut}, true), c.utf8) << c.what << ", cut at " << cut;
+        std::vector<std::size_t> every_byte;
+        for (std::size_t cut = 1; cut < c.cp932.size(); ++cut) every_byte.push_back(cut);
+        EXPECT_EQ(to_utf8(c.cp932, every_byte, true), c.utf8) << c.what << ", byte by byte";
+    }
+    // Without lf_line_ends every CR stays.
+    EXPECT_EQ(to_utf8("A\r\nB\r", {2}), "A\r\nB\r");
+}
+
 TEST(Cp932ToUtf8, FirstByteWaitsForTheNextChunk) {
     Utf8Conversion state;
     char out[32];
@@ -133,9 +168,10 @@ TEST(Cp932ToUtf8, NeverWritesPastTheRoom) {
     // The output buffers are exactly utf8_room() long, so a write past them
     // is caught by the address sanitizer; the length is checked everywhere.
     std::mt19937 random(932);
-    const unsigned char worst[] = {0xB1, 0xFF, 0x81, 0x88, 0x9F, 0x20, 0x0A, 0xFC};
+    const unsigned char worst[] = {0xB1, 0xFF, 0x81, 0x88, 0x9F, 0x20, 0x0A, 0x0D, 0xFC};
     for (int round = 0; round < 3000; ++round) {
         Utf8Conversion state;
+        state.lf_line_ends = round % 2 == 0;
         std::size_t chunks = 1 + random() % 4;
         for (std::size_t k = 0; k < chunks; ++k) {
             std::string chunk(random() % 40, '\0');

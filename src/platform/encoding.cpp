@@ -1,8 +1,13 @@
 #include "platform/encoding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/cp932_table.h"
 #include "platform/sjis.h"
@@ -103,10 +108,57 @@ int cp932_code(char32_t character) {
     return found->code;
 }
 
+namespace {
+
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+
+// The high bit of each zero byte of a word of ASCII bytes.
+std::uint64_t zero_bytes(std::uint64_t word) { return (word - ones) & ~word & high_bits; }
+
+// Where a run of plain ASCII stops: the high bit of each byte above 0x7F
+// and, under lf_line_ends, of each CR; exact up to the first one.
+std::uint64_t ascii_stops(std::uint64_t word, bool lf_line_ends) {
+    std::uint64_t stops = word & high_bits;
+    if (lf_line_ends) stops |= zero_bytes(word ^ (ones * '\r'));
+    return stops;
+}
+
+// The listing is nearly all ASCII: it is copied whole blocks at a time up to
+// the first byte above 0x7F or, under lf_line_ends, CR; returns the bytes
+// before that one. `out` has room for `length` bytes.
+std::size_t copy_plain_ascii(const unsigned char* in, std::size_t length, char* out, bool lf_line_ends) {
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    const __m128i crs = _mm_set1_epi8('\r');
+    for (; length - done >= 16; done += 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), block);
+        int stops = _mm_movemask_epi8(block);
+        if (lf_line_ends) stops |= _mm_movemask_epi8(_mm_cmpeq_epi8(block, crs));
+        if (stops != 0) return done + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(stops)));
+    }
+#endif
+    for (; length - done >= 8; done += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + done, 8);
+        std::memcpy(out + done, &word, 8);
+        std::uint64_t stops = ascii_stops(word, lf_line_ends);
+        if (stops != 0) return done + static_cast<std::size_t>(std::countr_zero(stops) / 8);
+    }
+    return done;
+}
+
+}  // namespace
+
 std::size_t cp932_to_utf8(Utf8Conversion& state, const char* text, std::size_t length, char* out) {
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* end = in + length;
     char* at = out;
+    if (state.pending_cr && in < end) {
+        state.pending_cr = false;
+        if (*in != '\n') *at++ = '\r';
+    }
     if (state.pending_lead != 0 && in < end) {
         unsigned char lead = state.pending_lead;
         state.pending_lead = 0;
@@ -117,21 +169,29 @@ std::size_t cp932_to_utf8(Utf8Conversion& state, const char* text, std::size_t l
             at = put_utf8(at, replacement_character);
         }
     }
-    constexpr std::uint64_t high_bits = 0x8080808080808080u;
+    // Held apart from the state, which the writes through `at` might alias.
+    const bool lf_line_ends = state.lf_line_ends;
     while (in < end) {
-        // The listing is nearly all ASCII: copy it eight bytes at a time.
-        while (end - in >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, in, 8);
-            if ((word & high_bits) != 0) break;
-            std::memcpy(at, &word, 8);
-            in += 8;
-            at += 8;
-        }
-        while (in < end && *in < 0x80) *at++ = static_cast<char>(*in++);
+        std::size_t plain = copy_plain_ascii(in, static_cast<std::size_t>(end - in), at, lf_line_ends);
+        in += plain;
+        at += plain;
         if (in == end) break;
         unsigned char byte = *in;
-        if (!is_lead_byte(byte)) {
+        if (byte < 0x80) {
+            if (byte == '\r' && lf_line_ends) {
+                if (in + 1 == end) {
+                    state.pending_cr = true;
+                    ++in;
+                    break;
+                }
+                if (in[1] == '\n') {
+                    ++in;
+                    continue;
+                }
+            }
+            *at++ = static_cast<char>(byte);
+            ++in;
+        } else if (!is_lead_byte(byte)) {
             at = put_utf8(at, cp932_byte_character(byte));
             in += 1;
         } else if (in + 1 == end) {
@@ -149,9 +209,12 @@ std::size_t cp932_to_utf8(Utf8Conversion& state, const char* text, std::size_t l
 }
 
 std::size_t cp932_to_utf8_finish(Utf8Conversion& state, char* out) {
-    if (state.pending_lead == 0) return 0;
+    char* at = out;
+    if (state.pending_cr) *at++ = '\r';
+    state.pending_cr = false;
+    if (state.pending_lead != 0) at = put_utf8(at, replacement_character);
     state.pending_lead = 0;
-    return static_cast<std::size_t>(put_utf8(out, replacement_character) - out);
+    return static_cast<std::size_t>(at - out);
 }
 
 bool is_valid_utf8(std::string_view text) {

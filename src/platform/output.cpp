@@ -18,36 +18,9 @@ void put_converted(OutStream& out, const char* text, std::size_t length) {
     put_sink(out, out.converted.get(), cp932_to_utf8(out.conversion, text, length, out.converted.get()));
 }
 
-// Drops the CR of every CR LF in place; a CR at the end waits for the next
-// text, and one that turns out not to begin a CR LF is put back in front.
-std::size_t drop_line_end_cr(OutStream& out, char* text, std::size_t length) {
-    char* to = text;
-    const char* from = text;
-    const char* end = text + length;
-    if (out.pending_cr && length != 0) {
-        out.pending_cr = false;
-        if (*from != '\n') put_converted(out, "\r", 1);
-    }
-    while (from != end) {
-        const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(end - from)));
-        const char* stop = cr != nullptr ? cr : end;
-        std::memmove(to, from, static_cast<std::size_t>(stop - from));
-        to += stop - from;
-        if (cr == nullptr) break;
-        if (cr + 1 == end) {
-            out.pending_cr = true;
-        } else if (cr[1] != '\n') {
-            *to++ = '\r';
-        }
-        from = cr + 1;
-    }
-    return static_cast<std::size_t>(to - text);
-}
-
 void drain_utf8(OutStream& out) {
-    std::size_t length = drop_line_end_cr(out, out.buffer.get(), out.used);
-    for (std::size_t at = 0; at < length && !out.failed; at += utf8_piece_size) {
-        std::size_t take = length - at < utf8_piece_size ? length - at : utf8_piece_size;
+    for (std::size_t at = 0; at < out.used && !out.failed; at += utf8_piece_size) {
+        std::size_t take = out.used - at < utf8_piece_size ? out.used - at : utf8_piece_size;
         put_converted(out, out.buffer.get() + at, take);
     }
 }
@@ -143,16 +116,14 @@ void out_repeat(OutStream& out, char c, int count) {
 bool out_use_utf8(OutStream& out) {
     if (out.converted == nullptr) out.converted.reset(new (std::nothrow) char[utf8_room(utf8_piece_size)]);
     if (out.converted == nullptr) out.failed = true;
+    out.conversion.lf_line_ends = true;
     return !out.failed;
 }
 
 bool out_finish(OutStream& out) {
     drain(out, true);
-    if (out.converted != nullptr) {
-        if (out.pending_cr) put_converted(out, "\r", 1);
-        out.pending_cr = false;
+    if (out.converted != nullptr)
         put_sink(out, out.converted.get(), cp932_to_utf8_finish(out.conversion, out.converted.get()));
-    }
     return out_flush(out);
 }
 

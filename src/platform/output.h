@@ -22,7 +22,6 @@ struct OutStream {
     // waits for the next piece: a first byte of a pair, a CR that may begin a CR LF.
     std::unique_ptr<char[]> converted;
     Utf8Conversion conversion;
-    bool pending_cr = false;
 };
 
 constexpr std::size_t out_buffer_size = 1 << 18;
