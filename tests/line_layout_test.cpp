@@ -29,11 +29,6 @@ struct LineRun {
     Options& options() { return captured.run.options; }
 };
 
-void set_line_buffer(TrackListing& listing, const std::string& text) {
-    ASSERT_LT(text.size(), line_buffer_size);
-    std::snprintf(listing.line_buffer, line_buffer_size, "%s", text.c_str());
-}
-
 // A body of `record_count` zero records with `record` placed at `index`.
 Body body_with(std::size_t record_count, std::size_t index, const std::array<std::uint8_t, 4>& record) {
     Body body(4 * record_count, 0);
@@ -153,55 +148,58 @@ TEST(LineEndTest, ByteAndOffsetColumns) {
     }
 }
 
+// An event line built in place, as the decoders build theirs.
+void write_text_line(TrackListing& listing, const std::string& text, const EventRecord* record) {
+    char* at = begin_event_line(listing);
+    std::memcpy(at, text.data(), text.size());
+    end_event_line(listing, at + text.size(), record);
+}
+
 TEST(EventLineTest, PrefixTextAndLineEnd) {
     LineRun line;
     Body body = body_with(3, 1, {0x3C, 0x30, 0x18, 0x64});
     line.listing.state.body_start = body.data();
     set_columns(line.listing.state, true, true, 12, 1);
-    set_line_buffer(line.listing, " C 4      48  24 100");
     ListingState before = line.listing.state;
-    write_event_line(line.listing, record_at(body, 1));
+    write_text_line(line.listing, " C 4      48  24 100", record_at(body, 1));
     Captured out = line.captured.take();
     EXPECT_EQ(out.listing, "  12    1 : C 4      48  24 100 \r\n");
     EXPECT_TRUE(same_state(line.listing.state, before));
 
     line.options().hex_column = true;
-    write_event_line(line.listing, record_at(body, 1));
+    write_text_line(line.listing, " C 4      48  24 100", record_at(body, 1));
     out = line.captured.take();
     EXPECT_EQ(out.listing, "  12    1 : C 4      48  24 100   3C 30 18 64    0030 \r\n");
 }
 
-TEST(EventLineTest, TextsOfEveryLengthAndLineFeedsInThem) {
-    // The text is scanned a word at a time: every length and every place of
-    // an LF must come out as the plain copy would, LF as CR LF.
+TEST(EventLineTest, LinesOfEveryLengthAcrossTheDrainsOfTheBuffer) {
+    // Enough lines of every length up to the room to fill the output buffer
+    // several times, so that a line begins at many places near its end.
     LineRun line;
     Body body = body_with(1, 0, {0x90, 0x00, 0x01, 0x02});
     line.listing.state.body_start = body.data();
     set_columns(line.listing.state, false, false, 1, 1);
-    for (std::size_t length = 0; length < line_buffer_size; ++length) {
-        for (std::size_t line_feed : {length, std::size_t{0}, length / 2, length - 1}) {
-            std::string text(length, 'x');
-            for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('A' + (i * 7) % 26);
-            if (line_feed < length) text[line_feed] = '\n';
-            std::memset(line.listing.line_buffer, 'z', line_buffer_size);
-            std::memcpy(line.listing.line_buffer, text.c_str(), length + 1);
-            std::string expected = "          :" + crlf(text) + " \r\n";
-            write_event_line(line.listing, record_at(body, 0));
-            Captured out = line.captured.take();
-            ASSERT_EQ(out.listing, expected) << "length " << length << ", LF at " << line_feed;
-        }
+    std::string expected;
+    for (std::size_t i = 0; expected.size() < 3 * out_buffer_size; ++i) {
+        std::string text(i % (line_buffer_size + 1), 'x');
+        for (std::size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>('A' + (i + k * 7) % 26);
+        write_text_line(line.listing, text, record_at(body, 0));
+        expected += "          :" + text + " \r\n";
     }
+    Captured out = line.captured.take();
+    ASSERT_EQ(out.listing.size(), expected.size());
+    EXPECT_TRUE(out.listing == expected);
 }
 
-TEST(EventLineTest, PercentSignsInTheTextAreWrittenUnchanged) {
+TEST(EventLineTest, AFailedStreamTakesNoLine) {
     LineRun line;
-    Body body = body_with(1, 0, {0xE7, 0x00, 0x64, 0x40});
+    Body body = body_with(1, 0, {0x90, 0x00, 0x01, 0x02});
     line.listing.state.body_start = body.data();
-    set_columns(line.listing.state, false, false, 1, 1);
-    set_line_buffer(line.listing, "100% %d %s %n %% %");
-    write_event_line(line.listing, record_at(body, 0));
-    Captured out = line.captured.take();
-    EXPECT_EQ(out.listing, "          :100% %d %s %n %% % \r\n");
+    line.listing.out.failed = true;
+    std::string text(line_buffer_size, 'x');
+    write_text_line(line.listing, text, record_at(body, 0));
+    write_measure_end_line(line.listing, record_at(body, 0), 192);
+    EXPECT_EQ(line.captured.take().listing, "");
 }
 
 TEST(EventLineTest, OffsetOnlyOnTheFirstLineOfAMeasure) {
@@ -210,14 +208,11 @@ TEST(EventLineTest, OffsetOnlyOnTheFirstLineOfAMeasure) {
     Body body = {0x3C, 0x30, 0x18, 0x64, 0x3E, 0x00, 0x18, 0x64, 0x40, 0x18, 0x18, 0x64};
     TrackListing& listing = line.listing;
     listing.state.body_start = body.data();
-    set_line_buffer(listing, "one");
-    write_event_line(listing, record_at(body, 0));
+    write_text_line(listing, "one", record_at(body, 0));
     after_event_line(listing, 0x30);
-    set_line_buffer(listing, "two");
-    write_event_line(listing, record_at(body, 1));
+    write_text_line(listing, "two", record_at(body, 1));
     after_event_line(listing, 0x00);
-    set_line_buffer(listing, "three");
-    write_event_line(listing, record_at(body, 2));
+    write_text_line(listing, "three", record_at(body, 2));
     after_event_line(listing, 0x18);
     Captured out = line.captured.take();
     // The line after a step of 0 leaves its step column blank.

@@ -1,6 +1,5 @@
 #include "layout/line_layout.h"
 
-#include <bit>
 #include <cstdarg>
 #include <cstring>
 
@@ -78,40 +77,6 @@ void write_line_end(TrackListing& listing, bool comment, const EventRecord* reco
     out_write(listing.out, line, format_line_end(listing, line, comment, record));
 }
 
-namespace {
-
-// The word-at-a-time scan below reads the first byte of a text as the low byte of a word.
-static_assert(std::endian::native == std::endian::little);
-
-constexpr std::uint64_t ones = 0x0101010101010101ULL;
-constexpr std::uint64_t highs = 0x8080808080808080ULL;
-
-std::uint64_t zero_bytes(std::uint64_t word) { return (word - ones) & ~word & highs; }
-
-// Copies the text of the line buffer eight bytes at a time; returns its
-// length, or line_buffer_size + 1 when it holds an LF, which the caller must
-// turn into CR LF. `to` has room for line_buffer_size bytes.
-std::size_t copy_line_text(const char (&line_buffer)[line_buffer_size], char* to) {
-    for (std::size_t at = 0; at < line_buffer_size; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, line_buffer + at, 8);
-        std::memcpy(to + at, &word, 8);
-        std::uint64_t zeros = zero_bytes(word);
-        std::uint64_t line_feeds = zero_bytes(word ^ (ones * '\n'));
-        if (zeros != 0) {
-            std::size_t length = at + static_cast<std::size_t>(std::countr_zero(zeros) / 8);
-            // Only an LF before the terminator counts.
-            std::uint64_t before = zeros & (0 - zeros);
-            if ((line_feeds & (before - 1)) != 0) return line_buffer_size + 1;
-            return length;
-        }
-        if (line_feeds != 0) return line_buffer_size + 1;
-    }
-    return line_buffer_size;
-}
-
-}  // namespace
-
 char* begin_event_line(TrackListing& listing) {
     char* at = out_reserve(listing.out, prefix_room + line_buffer_size + line_end_room + 1);
     // A failed stream drops the line: its text goes to the line buffer, unused.
@@ -134,25 +99,6 @@ void commit_line(TrackListing& listing, char* text_end, const EventRecord* recor
 
 void end_event_line(TrackListing& listing, char* text_end, const EventRecord* record) {
     if (!listing.out.failed) commit_line(listing, text_end, record);
-}
-
-void write_event_line(TrackListing& listing, const EventRecord* record) {
-    char* text = begin_event_line(listing);
-    if (listing.out.failed) return;
-    std::size_t text_length = copy_line_text(listing.line_buffer, text);
-    if (text_length <= line_buffer_size) {
-        end_event_line(listing, text + text_length, record);
-        return;
-    }
-    // A text with an LF of its own goes the general way; the columns
-    // written in place are dropped.
-    char line[prefix_room + line_buffer_size + line_end_room];
-    std::size_t length = format_line_prefix(listing.state, line, false);
-    text_length = strnlen(listing.line_buffer, sizeof listing.line_buffer);
-    std::memcpy(line + length, listing.line_buffer, text_length);
-    length += text_length;
-    length += format_line_end(listing, line + length, false, record);
-    out_write(listing.out, line, length);
 }
 
 void after_event_line(TrackListing& listing, std::uint16_t step) {

@@ -35,8 +35,6 @@ void format_line(TrackListing& listing, const char* format, ...)
 
 void write_line_prefix(TrackListing& listing, bool comment);
 void write_line_end(TrackListing& listing, bool comment, const EventRecord* record);
-// The columns, the line buffer's text and the line end.
-void write_event_line(TrackListing& listing, const EventRecord* record);
 // An event line built in place: begin_event_line writes the number columns
 // and returns where the text goes, with room for line_buffer_size bytes;
 // end_event_line takes the text up to `text_end` and adds the line end. The
