@@ -453,7 +453,7 @@ TEST(Utf8OutStream, ManyLinesThroughManyDrains) {
     // out again, wherever the drains fall.
     Utf8Stream stream;
     std::string expected;
-    for (int i = 0; i < 40000; ++i) {
+    for (int i = 0; expected.size() < 3 * out_buffer_size; ++i) {
         std::string line = "line " + std::to_string(i) + " \x83\x73\x83\x41\x83\x6D\n";  // ピアノ
         out_write(stream.out, line.data(), line.size());
         expected += "line " + std::to_string(i) + " \xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E\n";

@@ -24,7 +24,10 @@ struct OutStream {
     Utf8Conversion conversion;
 };
 
-constexpr std::size_t out_buffer_size = 1 << 18;
+// Each write into a file costs the system a fixed amount besides the bytes:
+// listing an archive into a file took about 5% less time with 512 KiB than
+// with 256 KiB.
+constexpr std::size_t out_buffer_size = 1 << 19;
 
 // Binds the stream to `sink` with an empty buffer; false when the buffer
 // cannot be had, and the stream is then failed.
