@@ -124,29 +124,51 @@ std::uint64_t ascii_stops(std::uint64_t word, bool lf_line_ends) {
     return stops;
 }
 
-// The listing is nearly all ASCII: it is copied whole blocks at a time up to
-// the first byte above 0x7F or, under lf_line_ends, CR; returns the bytes
-// before that one. `out` has room for `length` bytes.
-std::size_t copy_plain_ascii(const unsigned char* in, std::size_t length, char* out, bool lf_line_ends) {
-    std::size_t done = 0;
+// Whether `in` holds the CR of a CR LF, which is left out under lf_line_ends.
+bool at_dropped_cr(const unsigned char* in, const unsigned char* end) {
+    return *in == '\r' && end - in >= 2 && in[1] == '\n';
+}
+
+// The listing is nearly all ASCII: it is copied whole blocks at a time, the
+// CR of each CR LF left out under lf_line_ends, up to a byte above 0x7F, a
+// CR without an LF after it in the text, or the last few bytes. `at` has
+// room for end - in bytes.
+void copy_plain_ascii(const unsigned char*& in, const unsigned char* end, char*& at, bool lf_line_ends) {
 #if defined(__SSE2__)
     const __m128i crs = _mm_set1_epi8('\r');
-    for (; length - done >= 16; done += 16) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + done));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), block);
+    while (end - in >= 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), block);
         int stops = _mm_movemask_epi8(block);
         if (lf_line_ends) stops |= _mm_movemask_epi8(_mm_cmpeq_epi8(block, crs));
-        if (stops != 0) return done + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(stops)));
+        if (stops == 0) {
+            in += 16;
+            at += 16;
+            continue;
+        }
+        auto before = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(stops)));
+        in += before;
+        at += before;
+        if (!at_dropped_cr(in, end)) return;
+        ++in;
     }
 #endif
-    for (; length - done >= 8; done += 8) {
+    while (end - in >= 8) {
         std::uint64_t word;
-        std::memcpy(&word, in + done, 8);
-        std::memcpy(out + done, &word, 8);
+        std::memcpy(&word, in, 8);
+        std::memcpy(at, &word, 8);
         std::uint64_t stops = ascii_stops(word, lf_line_ends);
-        if (stops != 0) return done + static_cast<std::size_t>(std::countr_zero(stops) / 8);
+        if (stops == 0) {
+            in += 8;
+            at += 8;
+            continue;
+        }
+        auto before = static_cast<std::size_t>(std::countr_zero(stops) / 8);
+        in += before;
+        at += before;
+        if (!at_dropped_cr(in, end)) return;
+        ++in;
     }
-    return done;
 }
 
 }  // namespace
@@ -172,9 +194,7 @@ std::size_t cp932_to_utf8(Utf8Conversion& state, const char* text, std::size_t l
     // Held apart from the state, which the writes through `at` might alias.
     const bool lf_line_ends = state.lf_line_ends;
     while (in < end) {
-        std::size_t plain = copy_plain_ascii(in, static_cast<std::size_t>(end - in), at, lf_line_ends);
-        in += plain;
-        at += plain;
+        copy_plain_ascii(in, end, at, lf_line_ends);
         if (in == end) break;
         unsigned char byte = *in;
         if (byte < 0x80) {
