@@ -1,8 +1,10 @@
-// Lists an arbitrary byte string as one song file, twice in one process,
-// through the same calls as the program: the switches go through
+// Lists an arbitrary byte string as one song file, three times in one
+// process, through the same calls as the program: the switches go through
 // parse_options, the file is read from memory through list_stream, both
-// streams go into memory. The two listings must be the same bytes: nothing
-// of one listing may carry over into the next.
+// streams go into memory. The first two listings must be the same bytes:
+// nothing of one listing may carry over into the next. The third is in
+// UTF-8 mode and must be the first one converted byte by byte, the CR of
+// each CR LF left out, by the plain reference conversion below.
 //
 // Input layout: 4 bytes that choose the switches, then the file itself.
 //   byte 0: bit 0 /D, bit 1 /S, bit 2 /M, bit 3 /T,
@@ -24,8 +26,10 @@
 
 #include "driver/driver.h"
 #include "driver/parse_options.h"
+#include "platform/encoding.h"
 #include "platform/input_file.h"
 #include "platform/output.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -82,16 +86,33 @@ void build_arguments(const std::uint8_t (&choice)[switch_bytes], Arguments& argu
     arguments.argv[arguments.argc] = nullptr;
 }
 
-// What one listing of the file wrote, both streams one after the other.
-std::string list_once(const Options& options, const std::uint8_t* file, std::size_t file_size) {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* memory = open_memstream(&data, &size);
-    if (memory == nullptr) std::abort();
+// What one listing of the file wrote to each stream.
+struct Listing {
+    std::string listing;
+    std::string errors;
+};
+
+// The bytes written to a memory stream, which is closed.
+std::string take_memory(std::FILE* memory, char* const& data, const std::size_t& size) {
+    std::fclose(memory);
+    std::string text(data, size);
+    std::free(data);
+    return text;
+}
+
+Listing list_once(const Options& options, const std::uint8_t* file, std::size_t file_size, bool utf8) {
+    char* listing_data = nullptr;
+    char* errors_data = nullptr;
+    std::size_t listing_size = 0;
+    std::size_t errors_size = 0;
+    std::FILE* listing_memory = open_memstream(&listing_data, &listing_size);
+    std::FILE* errors_memory = open_memstream(&errors_data, &errors_size);
+    if (listing_memory == nullptr || errors_memory == nullptr) std::abort();
     {
         auto run = std::make_unique<Run>();
         run->options = options;
-        if (!out_open(run->listing, memory) || !out_open(run->errors, memory)) std::abort();
+        if (!out_open(run->listing, listing_memory) || !out_open(run->errors, errors_memory)) std::abort();
+        if (utf8 && (!out_use_utf8(run->listing) || !out_use_utf8(run->errors))) std::abort();
 
         // Read from memory as from a disk file: a seek past the end
         // succeeds and the read after it fails.
@@ -104,12 +125,48 @@ std::string list_once(const Options& options, const std::uint8_t* file, std::siz
         entry.date = static_cast<std::uint16_t>((12 << 9) | (3 << 5) | 5);    // 1992-03-05
         entry.time = static_cast<std::uint16_t>((14 << 11) | (7 << 5) | 15);  // 14:07:30
         list_stream(*run, input, "FUZZ.RCP", entry);
-        if (!out_flush(run->listing) || !out_flush(run->errors)) std::abort();
+        if (!out_finish(run->listing) || !out_finish(run->errors)) std::abort();
     }
-    std::fclose(memory);
-    std::string text(data, size);
-    std::free(data);
-    return text;
+    return {take_memory(listing_memory, listing_data, listing_size),
+            take_memory(errors_memory, errors_data, errors_size)};
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Code page 932 to UTF-8 one byte or pair at a time, CR LF as LF: what the
+// UTF-8 stream must give, however its buffer and its pieces fall.
+std::string reference_utf8(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (!is_lead_byte(c)) {
+            append_utf8(out, cp932_byte_character(c));
+            ++i;
+        } else if (i + 1 < text.size() && is_trail_byte(static_cast<unsigned char>(text[i + 1]))) {
+            append_utf8(out, cp932_pair_character(c, static_cast<unsigned char>(text[i + 1])));
+            i += 2;
+        } else {
+            append_utf8(out, replacement_character);
+            ++i;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -124,8 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CommandLine command = parse_options(arguments.argc, arguments.argv);
     if (command.show_usage) std::abort();  // no /H is ever made
 
-    std::string first = list_once(command.options, data + taken, size - taken);
-    std::string second = list_once(command.options, data + taken, size - taken);
-    if (first != second) std::abort();
+    Listing first = list_once(command.options, data + taken, size - taken, false);
+    Listing second = list_once(command.options, data + taken, size - taken, false);
+    if (first.listing != second.listing || first.errors != second.errors) std::abort();
+    Listing utf8 = list_once(command.options, data + taken, size - taken, true);
+    if (utf8.listing != reference_utf8(first.listing) || utf8.errors != reference_utf8(first.errors))
+        std::abort();
     return 0;
 }
