@@ -104,7 +104,7 @@ TEST(CleanText, CleanTextCleansEachCaseInPlace) {
 
 TEST(CleanText, EmptyTextStaysUnchanged) {
     char text[4] = {'\0', '\0', 'Q', 'Q'};
-    EXPECT_EQ(clean_text(text, sizeof text), 0u);
+    clean_text(text, sizeof text);
     EXPECT_EQ(text[0], '\0');
     EXPECT_EQ(text[2], 'Q');
     EXPECT_EQ(text[3], 'Q');

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/byte_words.h"
 #include "platform/cp932_table.h"
 #include "platform/sjis.h"
 
@@ -110,17 +111,11 @@ int cp932_code(char32_t character) {
 
 namespace {
 
-constexpr std::uint64_t ones = 0x0101010101010101ULL;
-constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
-
-// The high bit of each zero byte of a word of ASCII bytes.
-std::uint64_t zero_bytes(std::uint64_t word) { return (word - ones) & ~word & high_bits; }
-
 // Where a run of plain ASCII stops: the high bit of each byte above 0x7F
 // and, under lf_line_ends, of each CR; exact up to the first one.
 std::uint64_t ascii_stops(std::uint64_t word, bool lf_line_ends) {
-    std::uint64_t stops = word & high_bits;
-    if (lf_line_ends) stops |= zero_bytes(word ^ (ones * '\r'));
+    std::uint64_t stops = word & byte_high_bits;
+    if (lf_line_ends) stops |= zero_bytes(word ^ (byte_ones * '\r'));
     return stops;
 }
 
@@ -198,18 +193,13 @@ std::size_t cp932_to_utf8(Utf8Conversion& state, const char* text, std::size_t l
         if (in == end) break;
         unsigned char byte = *in;
         if (byte < 0x80) {
-            if (byte == '\r' && lf_line_ends) {
-                if (in + 1 == end) {
-                    state.pending_cr = true;
-                    ++in;
-                    break;
-                }
-                if (in[1] == '\n') {
-                    ++in;
-                    continue;
-                }
+            if (lf_line_ends && byte == '\r' && in + 1 == end) {
+                // It may begin a CR LF with the next chunk.
+                state.pending_cr = true;
+                ++in;
+                break;
             }
-            *at++ = static_cast<char>(byte);
+            if (!lf_line_ends || !at_dropped_cr(in, end)) *at++ = static_cast<char>(byte);
             ++in;
         } else if (!is_lead_byte(byte)) {
             at = put_utf8(at, cp932_byte_character(byte));

@@ -3,24 +3,23 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/byte_words.h"
 #include "platform/sjis.h"
 
 namespace {
 
 bool is_printable(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF); }
 
-constexpr std::uint64_t ones = 0x0101010101010101ULL;
-constexpr std::uint64_t highs = 0x8080808080808080ULL;
-
 // Whether all eight bytes are 0x20-0x7E: none has its high bit, each one
 // reaches 0x80 when 0x60 is added, none when 1 is.
 bool all_plain_ascii(std::uint64_t word) {
-    return (word & highs) == 0 && ((word + 0x60 * ones) & highs) == highs && ((word + ones) & highs) == 0;
+    return (word & byte_high_bits) == 0 && ((word + 0x60 * byte_ones) & byte_high_bits) == byte_high_bits &&
+           ((word + byte_ones) & byte_high_bits) == 0;
 }
 
 }  // namespace
 
-std::size_t clean_text(char* text, std::size_t size) {
+void clean_text(char* text, std::size_t size) {
     unsigned char* p = reinterpret_cast<unsigned char*>(text);
     // Plain ASCII needs no cleaning, and field texts are mostly that.
     for (std::uint64_t word; p + 8 <= reinterpret_cast<unsigned char*>(text) + size; p += 8) {
@@ -49,7 +48,6 @@ std::size_t clean_text(char* text, std::size_t size) {
     std::size_t kept = length;
     while (kept > 0 && text[kept - 1] == ' ') --kept;
     std::memset(text + kept, 0, length - kept);
-    return kept;
 }
 
 const char* field_text(const std::uint8_t* field, std::size_t width, char* buffer,

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 // Cleans a zero-terminated Shift_JIS text in place, in a buffer of `size`
-// bytes, and returns its length. The terminating zero must be followed by at
-// least one more zero byte: a lead byte right before the terminator blanks
-// it, and the text runs on to that second zero.
-std::size_t clean_text(char* text, std::size_t size);
+// bytes. The terminating zero must be followed by at least one more zero
+// byte: a lead byte right before the terminator blanks it, and the text runs
+// on to that second zero.
+void clean_text(char* text, std::size_t size);
 
 // Copies a text field of `width` bytes into `buffer` (zero-filled first, two
 // bytes longer than the field) and cleans it there. A buffer too small for
