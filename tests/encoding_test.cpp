@@ -102,22 +102,25 @@ TEST(Cp932ToUtf8, ConvertsEachCase) {
     for (const ConversionCase& c : conversion_cases) EXPECT_EQ(to_utf8(c.cp932), c.utf8) << c.what;
 }
 
+namespace {
+
+// The case gives its text when cut into two chunks anywhere, and when cut
+// into chunks of one byte each.
+void expect_every_cut(const ConversionCase& c, bool lf_line_ends) {
+    for (std::size_t cut = 0; cut <= c.cp932.size(); ++cut)
+        EXPECT_EQ(to_utf8(c.cp932, {cut}, lf_line_ends), c.utf8) << c.what << ", cut at " << cut;
+    std::vector<std::size_t> every_byte;
+    for (std::size_t cut = 1; cut < c.cp932.size(); ++cut) every_byte.push_back(cut);
+    EXPECT_EQ(to_utf8(c.cp932, every_byte, lf_line_ends), c.utf8) << c.what << ", byte by byte";
+}
+
+}  // namespace
+
 TEST(Cp932ToUtf8, ChunksCutAnywhereGiveTheSameText) {
-    for (const ConversionCase& c : conversion_cases) {
-        for (std::size_t cut = 0; cut <= c.cp932.size(); ++cut)
-            EXPECT_EQ(to_utf8(c.cp932, {cut}), c.utf8) << c.what << ", cut at " << cut;
-        std::vector<std::size_t> every_byte;
-        for (std::size_t cut = 1; cut < c.cp932.size(); ++cut) every_byte.push_back(cut);
-        EXPECT_EQ(to_utf8(c.cp932, every_byte), c.utf8) << c.what << ", byte by byte";
-    }
+    for (const ConversionCase& c : conversion_cases) expect_every_cut(c, false);
 }
 
 TEST(Cp932ToUtf8, LfLineEndsDropTheCrOfEachCrLfWhereverTheChunksEnd) {
-    struct Case {
-        const char* what;
-        std::string cp932;
-        std::string utf8;
-    };
     std::string lines;
     std::string lf_lines;
     for (int i = 0; i < 40; ++i) {
@@ -125,7 +128,7 @@ TEST(Cp932ToUtf8, LfLineEndsDropTheCrOfEachCrLfWhereverTheChunksEnd) {
         lines += line + "\r\n";
         lf_lines += line + "\n";
     }
-    const Case cases[] = {
+    const ConversionCase cases[] = {
         {"CR LF, CR CR LF, a lone CR, a CR at the very end",
          "A\r\nB\r\r\nC\rD\r", "A\nB\r\nC\rD\r"},
         {"a first byte before CR LF is U+FFFD", "\x88\r\nX", fffd + "\nX"},
@@ -133,13 +136,7 @@ TEST(Cp932ToUtf8, LfLineEndsDropTheCrOfEachCrLfWhereverTheChunksEnd) {
         {"CR LF at every place in the words of a listing", lines, lf_lines},
         {"only line ends", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n", "\n\n\n\n\n\n\n\n\n"},
     };
-    for (const Case& c : cases) {
-        for (std::size_t cut = 0; cut <= c.cp932.size(); ++cut)
-            EXPECT_EQ(to_utf8(c.cp932, {cut}, true), c.utf8) << c.what << ", cut at " << cut;
-        std::vector<std::size_t> every_byte;
-        for (std::size_t cut = 1; cut < c.cp932.size(); ++cut) every_byte.push_back(cut);
-        EXPECT_EQ(to_utf8(c.cp932, every_byte, true), c.utf8) << c.what << ", byte by byte";
-    }
+    for (const ConversionCase& c : cases) expect_every_cut(c, true);
     // Without lf_line_ends every CR stays.
     EXPECT_EQ(to_utf8("A\r\nB\r", {2}), "A\r\nB\r");
 }
