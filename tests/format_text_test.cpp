@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/format_text.h"
+#include "platform/text_line.h"
 
 namespace {
 
@@ -17,6 +18,14 @@ std::string ours(const char* format, auto... values) {
     char text[128];
     format_text(text, sizeof text, format, values...);
     return text;
+}
+
+// What `write` wrote into a line of line_room bytes.
+std::string written(auto write) {
+    char room[line_room];
+    TextLine line = line_in(room, sizeof room);
+    write(line);
+    return std::string(room, line.at);
 }
 
 std::string reference(const char* format, auto... values) {
@@ -65,7 +74,6 @@ TEST(FormatText, CutToCapacityAndAlwaysTerminated) {
 }
 
 TEST(FormatText, FieldWritersMatchTheirConversions) {
-    char text[32];
     for (int width = 0; width <= 9; ++width) {
         // Made with snprintf: GCC 12 warns falsely (-Wrestrict) on "%" + std::string.
         char format[8];
@@ -76,26 +84,22 @@ TEST(FormatText, FieldWritersMatchTheirConversions) {
         for (int value = -32768; value <= 20000; value += (value > -1100) ? 1 : 97) values.push_back(value);
         for (int value = 20000; value <= 1100000; value += 37) values.push_back(value);
         for (int value : values) {
-            char* end = put_decimal(text, value, width);
-            ASSERT_EQ(std::string(text, end), reference(format, value)) << format << " of " << value;
+            ASSERT_EQ(written([&](TextLine& line) { put_decimal(line, value, width); }), reference(format, value))
+                << format << " of " << value;
         }
     }
     for (int width = 2; width <= 4; ++width) {
         char format[8];
         std::snprintf(format, sizeof format, "%%%i.2X", width);
-        for (unsigned byte = 0; byte <= 0xFF; ++byte) {
-            char* end = put_hex_byte(text, byte, width);
-            ASSERT_EQ(std::string(text, end), reference(format, byte)) << format;
-        }
+        for (unsigned byte = 0; byte <= 0xFF; ++byte)
+            ASSERT_EQ(written([&](TextLine& line) { put_hex_byte(line, byte, width); }), reference(format, byte))
+                << format;
     }
-    for (unsigned word = 0; word <= 0xFFFF; ++word) {
-        char* end = put_hex_word(text, word, 8);
-        ASSERT_EQ(std::string(text, end), reference("%8.4X", word));
-    }
+    for (unsigned word = 0; word <= 0xFFFF; ++word)
+        ASSERT_EQ(written([&](TextLine& line) { put_hex_word(line, word, 8); }), reference("%8.4X", word));
 }
 
 TEST(FormatText, NewerFieldWritersMatchTheFormatter) {
-    char text[64];
     std::mt19937 random(5);
     for (int width : {1, 8, 10}) {
         char format[8];
@@ -103,20 +107,21 @@ TEST(FormatText, NewerFieldWritersMatchTheFormatter) {
         for (int round = 0; round < 20000; ++round) {
             std::int64_t value = static_cast<std::int64_t>(static_cast<std::uint64_t>(random()) << 32 | random());
             value >>= random() % 64;
-            ASSERT_EQ(std::string(text, put_long_decimal(text, value, width)),
+            ASSERT_EQ(written([&](TextLine& line) { put_long_decimal(line, value, width); }),
                       reference(format, static_cast<long long>(value)))
                 << value;
         }
-        ASSERT_EQ(std::string(text, put_long_decimal(text, 0, width)), reference(format, 0LL));
+        ASSERT_EQ(written([&](TextLine& line) { put_long_decimal(line, 0, width); }), reference(format, 0LL));
         // The largest file size, which a 32-bit long would print as -1.
-        ASSERT_EQ(std::string(text, put_long_decimal(text, 4294967295u, width)), reference(format, 4294967295LL));
+        ASSERT_EQ(written([&](TextLine& line) { put_long_decimal(line, 4294967295u, width); }),
+                  reference(format, 4294967295LL));
     }
     for (unsigned value = 0; value <= 99; ++value)
-        ASSERT_EQ(std::string(text, put_two_digits(text, value)), ours("%2.2i", value));
+        ASSERT_EQ(written([&](TextLine& line) { put_two_digits(line, value); }), ours("%2.2i", value));
     for (int value = -40000; value <= 40000; ++value)
-        ASSERT_EQ(std::string(text, put_signed_decimal(text, value)), ours("%+i", value));
-    ASSERT_EQ(std::string(text, put_signed_decimal(text, -2147483647 - 1)), ours("%+i", -2147483647 - 1));
-    ASSERT_EQ(std::string(text, put_signed_decimal(text, 2147483647)), ours("%+i", 2147483647));
+        ASSERT_EQ(written([&](TextLine& line) { put_signed_decimal(line, value); }), ours("%+i", value));
+    for (int value : {-2147483647 - 1, 2147483647})
+        ASSERT_EQ(written([&](TextLine& line) { put_signed_decimal(line, value); }), ours("%+i", value));
 }
 
 TEST(FormatText, TextWritersWriteEachLineFeedAsTheListingCarriesIt) {
@@ -131,16 +136,16 @@ TEST(FormatText, TextWritersWriteEachLineFeedAsTheListingCarriesIt) {
     };
     const char* texts[] = {"", "a", "abcdef", "abc\ndef", "\n", "\n\n\n", "%s%n", "\x83\x81\x83\x82",
                            "abcdefghijklmnopqrstuvwxyz"};
-    char text[128];
     for (const char* value : texts) {
-        ASSERT_EQ(std::string(text, put_text(text, value)), as_carried(ours("%s", value)));
+        ASSERT_EQ(written([&](TextLine& line) { put_text(line, value); }), as_carried(ours("%s", value)));
         for (int width : {0, 1, 4, 12, 28, 36}) {
             char format[8];
             std::snprintf(format, sizeof format, "%%-%is", width);
-            ASSERT_EQ(std::string(text, put_left_text(text, value, width)), as_carried(ours(format, value)))
+            ASSERT_EQ(written([&](TextLine& line) { put_left_text(line, value, width); }),
+                      as_carried(ours(format, value)))
                 << format << " " << value;
         }
     }
-    ASSERT_EQ(std::string(text, put_line_end(text)), "\r\n");
+    ASSERT_EQ(written([](TextLine& line) { put_line_end(line); }), "\r\n");
 }
 

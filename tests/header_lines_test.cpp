@@ -13,6 +13,7 @@
 
 #include "fixture/capture.h"
 #include "platform/format_text.h"
+#include "platform/text_line.h"
 #include "rcp/clean_text.h"
 #include "rcp/note_names.h"
 #include "rcp/records.h"
@@ -29,13 +30,14 @@ std::string formatted(const char* format, Values... values) {
     return crlf(text);
 }
 
-// What a writer stored from `start` up to the end it returned.
-std::string written(const char* start, const char* end) { return std::string(start, end); }
-
-// A line's room, and a few bytes more that a number's writer may store past it.
-struct Room {
-    char text[header_line_room + 16];
-};
+// What `writer` wrote, given `values`, into a line of line_room bytes.
+template <typename... Parameters, typename... Values>
+std::string written(void (*writer)(TextLine&, Parameters...), Values... values) {
+    char room[line_room];
+    TextLine line = line_in(room, sizeof room);
+    writer(line, values...);
+    return std::string(room, line.at);
+}
 
 // Random fields: mostly text, some control bytes, LFs, zeros and Shift_JIS
 // lead bytes, so that cleaning leaves every kind of text behind.
@@ -84,7 +86,6 @@ TEST(HeaderLines, FileLineAfterTheName) {
     std::mt19937 random(3);
     for (int i = 0; i < 200; ++i) sizes.push_back(static_cast<std::uint32_t>(random()) >> (random() % 32));
     const std::size_t name_lengths[] = {0, 1, 11, 12, 13, 600};
-    Room room;
     // Every date and every time word, each with sizes and name lengths in turn.
     for (unsigned word = 0; word <= 0xFFFF; ++word) {
         auto date = static_cast<std::uint16_t>(word);
@@ -92,7 +93,7 @@ TEST(HeaderLines, FileLineAfterTheName) {
         std::uint32_t size = sizes[word % sizes.size()];
         std::size_t name_length = name_lengths[word % 6];
         const std::string padding(name_length < 12 ? 12 - name_length : 0, ' ');
-        ASSERT_EQ(written(room.text, put_file_line_end(room.text, name_length, size, date, time)),
+        ASSERT_EQ(written(put_file_line_end, name_length, size, date, time),
                   padding + formatted("%8lubyte  %-12s%s\n\n", static_cast<unsigned long>(size),
                                       format_dos_date(date).text, format_dos_time(time).text))
             << size << " " << date << " " << time;
@@ -110,16 +111,15 @@ TEST(HeaderLines, TextLinesOfCleanedFields) {
         {"CONTROL FILE:", "CONTROL FILE:%s\n", file_name_width},
         {"GSD     FILE:", "GSD     FILE:%s\n", file_name_width},
     };
-    Room room;
     for (const Case& c : cases) {
         for (const std::string& text : cleaned_texts(c.width, 3000)) {
-            ASSERT_EQ(written(room.text, put_text_line(room.text, c.label, text.c_str())),
+            ASSERT_EQ(written(put_text_line, c.label, text.c_str()),
                       formatted(c.format, text.c_str()))
                 << c.label << text;
         }
     }
     for (const std::string& text : cleaned_texts(memo_line_width, 3000)) {
-        ASSERT_EQ(written(room.text, put_memo_line(room.text, text.c_str())), formatted("|%-28s|\n", text.c_str()))
+        ASSERT_EQ(written(put_memo_line, text.c_str()), formatted("|%-28s|\n", text.c_str()))
             << text;
     }
 }
@@ -136,20 +136,19 @@ TEST(HeaderLines, SettingLinesOverTheirValues) {
         {"PLAY BIAS   :", "PLAY BIAS   :%i\n", 255},
         {"TRUCK       :", "TRUCK       :%i\n", 255},
     };
-    Room room;
     for (const Case& c : cases) {
         for (int value = 0; value <= c.largest; ++value)
-            ASSERT_EQ(written(room.text, put_number_line(room.text, c.label, value)), formatted(c.format, value))
+            ASSERT_EQ(written(put_number_line, c.label, value), formatted(c.format, value))
                 << c.label << value;
     }
     for (int numerator = 0; numerator <= 255; ++numerator) {
         for (int denominator = 0; denominator <= 255; ++denominator)
-            ASSERT_EQ(written(room.text, put_beat_line(room.text, numerator, denominator)),
+            ASSERT_EQ(written(put_beat_line, numerator, denominator),
                       formatted("BEAT        :%i/%i\n", numerator, denominator));
     }
     for (unsigned key = 0; key <= 255; ++key) {
         const char* name = key_name(key);
-        ASSERT_EQ(written(room.text, put_key_line(room.text, key)),
+        ASSERT_EQ(written(put_key_line, key),
                   formatted("KEY         :%c%c %s\n", name[0], name[1], key_mode_name(key)))
             << key;
     }
@@ -158,7 +157,6 @@ TEST(HeaderLines, SettingLinesOverTheirValues) {
 TEST(HeaderLines, ToneRowsOfEveryEntryValue) {
     const char* labels[] = {"MPU", "RS", "MIDI OUT A", "B"};
     SongHeader header{};
-    Room room;
     for (unsigned value = 0; value <= 255; ++value) {
         for (std::size_t i = 0; i < tone_name_entry_count; ++i)
             header.raw[song_tone_name_table_offset + i] = static_cast<std::uint8_t>(value * 7 + i * 31);
@@ -169,7 +167,7 @@ TEST(HeaderLines, ToneRowsOfEveryEntryValue) {
                     unsigned entry = header.raw[song_tone_name_table_offset + i];
                     expected += formatted("%3u", ((entry >> shift) & 0x0F) + 1);
                 }
-                ASSERT_EQ(written(room.text, put_tone_row(room.text, header, label, shift)), expected)
+                ASSERT_EQ(written(put_tone_row, header, label, shift), expected)
                     << label << " " << value;
             }
         }
@@ -178,7 +176,6 @@ TEST(HeaderLines, ToneRowsOfEveryEntryValue) {
 
 TEST(HeaderLines, RhythmLinesOfEveryNoteGateAndKey) {
     const std::vector<std::string> names = cleaned_texts(rhythm_name_width, 60);
-    Room room;
     RhythmEntry rhythm{};
     for (unsigned note = 0; note <= 255; ++note) {
         for (unsigned gate = 0; gate <= 255; gate += note % 5 == 0 ? 1 : 51) {
@@ -189,7 +186,7 @@ TEST(HeaderLines, RhythmLinesOfEveryNoteGateAndKey) {
                 rhythm.raw[rhythm_note_offset] = static_cast<std::uint8_t>(note);
                 rhythm.raw[rhythm_gate_offset] = static_cast<std::uint8_t>(gate);
                 char shown[rhythm_name_width + 2];
-                ASSERT_EQ(written(room.text, put_rhythm_line(room.text, rhythm, key)),
+                ASSERT_EQ(written(put_rhythm_line, rhythm, key),
                           formatted("%-15s%-4s%3i%4i\n", field_text(rhythm.raw, shown), note_name(note, key),
                                     static_cast<int>(note), static_cast<int>(gate)))
                     << note << " " << gate << " " << key;
@@ -201,7 +198,6 @@ TEST(HeaderLines, RhythmLinesOfEveryNoteGateAndKey) {
 TEST(HeaderLines, UserExclusiveLinesOfEveryByte) {
     std::mt19937 random(11);
     const std::vector<std::string> names = cleaned_texts(user_exclusive_name_width, 40);
-    Room room;
     for (int trial = 0; trial < 6000; ++trial) {
         UserExclusiveEntry entry{};
         const std::string& name = names[static_cast<std::size_t>(trial) % names.size()];
@@ -230,7 +226,7 @@ TEST(HeaderLines, UserExclusiveLinesOfEveryByte) {
             ended = byte == 0xF7;
         }
         expected += ended ? crlf("\n") : crlf(" F7\n");
-        ASSERT_EQ(written(room.text, put_user_exclusive_lines(room.text, entry, index)), expected) << trial;
+        ASSERT_EQ(written(put_user_exclusive_lines, entry, index), expected) << trial;
     }
 }
 
@@ -248,16 +244,15 @@ TEST(TrackHeaderLines, ChannelTextOfEveryByte) {
 }
 
 TEST(TrackHeaderLines, NumberLinesOverTheirValues) {
-    Room room;
     for (int position = 0; position <= 999; ++position) {
-        ASSERT_EQ(written(room.text, put_truck_line(room.text, position)),
+        ASSERT_EQ(written(put_truck_line, position),
                   formatted("\n\n=======  Truck No.%3i  ======= ", position));
-        ASSERT_EQ(written(room.text, put_compact_line(room.text, position, "R16")),
+        ASSERT_EQ(written(put_compact_line, position, "R16"),
                   formatted("\n\n======== TR. %2i === CH.%s === \n", position, "R16"));
     }
     for (int stored = 0; stored <= 255; ++stored) {
         // 　ファイル内の登録トラック番号 (the track number stored in the file)
-        ASSERT_EQ(written(room.text, put_stored_number(room.text, stored)),
+        ASSERT_EQ(written(put_stored_number, stored),
                   formatted("\x81\x40\x83\x74\x83\x40\x83\x43\x83\x8b\x93\xe0\x82\xcc\x93\x6f\x98\x5e\x83"
                             "\x67\x83\x89\x83\x62\x83\x4e\x94\xd4\x8d\x86%4i",
                             stored));
@@ -266,16 +261,15 @@ TEST(TrackHeaderLines, NumberLinesOverTheirValues) {
         std::string expected = shift == 0x80   ? crlf("KEY   OFF\n")
                                : shift & 0x40 ? formatted("KEY  %c%i\n", '-', static_cast<int>(64 - (shift & 0x3F)))
                                               : formatted("KEY  %c%i\n", '+', static_cast<int>(shift & 0x3F));
-        ASSERT_EQ(written(room.text, put_key_shift_line(room.text, shift)), expected) << shift;
+        ASSERT_EQ(written(put_key_shift_line, shift), expected) << shift;
     }
     for (int step_shift = -128; step_shift <= 127; ++step_shift)
-        ASSERT_EQ(written(room.text, put_step_shift_line(room.text, step_shift)), formatted("ST   %+i\n", step_shift));
+        ASSERT_EQ(written(put_step_shift_line, step_shift), formatted("ST   %+i\n", step_shift));
     for (int steps = -32768; steps <= 32767; ++steps)
-        ASSERT_EQ(written(room.text, put_step_line(room.text, steps)), formatted("STEP  %i\n", steps));
+        ASSERT_EQ(written(put_step_line, steps), formatted("STEP  %i\n", steps));
 }
 
 TEST(TrackHeaderLines, TextLinesOfCleanedFields) {
-    Room room;
     struct Case {
         const char* label;
         const char* format;
@@ -283,13 +277,13 @@ TEST(TrackHeaderLines, TextLinesOfCleanedFields) {
     const Case named[] = {{"RYTHM ", "RYTHM %s\n"}, {"CH.   ", "CH.   %s\n"}, {"MODE  ", "MODE  %s\n"}};
     for (const Case& c : named) {
         for (const char* name : {"ON", "OFF", "M 1", "R239", "PLAY", "????"})
-            ASSERT_EQ(written(room.text, put_named_line(room.text, c.label, name)), formatted(c.format, name));
+            ASSERT_EQ(written(put_named_line, c.label, name), formatted(c.format, name));
     }
     for (const std::string& comment : cleaned_texts(track_comment_width, 3000)) {
-        ASSERT_EQ(written(room.text, put_comment_line(room.text, comment.c_str())),
+        ASSERT_EQ(written(put_comment_line, comment.c_str()),
                   formatted("MEMO |%-36s|\n", comment.c_str()))
             << comment;
-        ASSERT_EQ(written(room.text, put_compact_comment_line(room.text, comment.c_str())),
+        ASSERT_EQ(written(put_compact_comment_line, comment.c_str()),
                   formatted("MEMO:%-26s", comment.c_str()) + crlf("\n"))
             << comment;
     }

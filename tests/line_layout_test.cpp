@@ -90,7 +90,8 @@ TEST(LinePrefixTest, ColumnsAndSeparator) {
         LineRun line;
         set_columns(line.listing.state, c.show_measure, c.show_step, c.measure, c.step);
         ListingState before = line.listing.state;
-        write_line_prefix(line.listing, c.comment);
+        TextLine text = c.comment ? begin_comment_line(line.listing) : begin_event_line(line.listing);
+        out_take(line.listing.out, text);
         Captured out = line.captured.take();
         EXPECT_EQ(out.listing, c.expected) << "measure " << c.measure << ", step " << c.step;
         EXPECT_EQ(out.errors, "");
@@ -141,18 +142,33 @@ TEST(LineEndTest, ByteAndOffsetColumns) {
         line.listing.state.body_start = body.data();
         set_columns(line.listing.state, c.show_measure, true, 1, 1);
         ListingState before = line.listing.state;
-        write_line_end(line.listing, c.comment, record_at(body, c.record_index));
+        TextLine text = out_line(line.listing.out);
+        if (c.comment)
+            end_comment_line(line.listing, text, record_at(body, c.record_index));
+        else
+            end_event_line(line.listing, text, record_at(body, c.record_index));
         Captured out = line.captured.take();
         EXPECT_EQ(out.listing, c.expected);
         EXPECT_TRUE(same_state(line.listing.state, before));
     }
 }
 
-// An event line built in place, as the decoders build theirs.
+// The longest text of a line with blank columns: the room less the 11
+// columns and the space and CR LF of the line end.
+constexpr std::size_t longest_text = line_room - 14;
+
+// A comment line, as the comment decoder writes its own.
+void write_comment_line(TrackListing& listing, const char* text, const EventRecord* record) {
+    TextLine line = begin_comment_line(listing);
+    put_text(line, text);
+    end_comment_line(listing, line, record);
+}
+
+// An event line, as the decoders write theirs.
 void write_text_line(TrackListing& listing, const std::string& text, const EventRecord* record) {
-    char* at = begin_event_line(listing);
-    std::memcpy(at, text.data(), text.size());
-    end_event_line(listing, at + text.size(), record);
+    TextLine line = begin_event_line(listing);
+    put_bytes(line, text.data(), text.size());
+    end_event_line(listing, line, record);
 }
 
 TEST(EventLineTest, PrefixTextAndLineEnd) {
@@ -181,7 +197,7 @@ TEST(EventLineTest, LinesOfEveryLengthAcrossTheDrainsOfTheBuffer) {
     set_columns(line.listing.state, false, false, 1, 1);
     std::string expected;
     for (std::size_t i = 0; expected.size() < 3 * out_buffer_size; ++i) {
-        std::string text(i % (line_buffer_size + 1), 'x');
+        std::string text(i % (longest_text + 1), 'x');
         for (std::size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>('A' + (i + k * 7) % 26);
         write_text_line(line.listing, text, record_at(body, 0));
         expected += "          :" + text + " \r\n";
@@ -196,7 +212,7 @@ TEST(EventLineTest, AFailedStreamTakesNoLine) {
     Body body = body_with(1, 0, {0x90, 0x00, 0x01, 0x02});
     line.listing.state.body_start = body.data();
     line.listing.out.failed = true;
-    std::string text(line_buffer_size, 'x');
+    std::string text(longest_text, 'x');
     write_text_line(line.listing, text, record_at(body, 0));
     write_measure_end_line(line.listing, record_at(body, 0), 192);
     EXPECT_EQ(line.captured.take().listing, "");
@@ -229,16 +245,12 @@ TEST(CommentLineTest, NoSpaceBeforeTheNewlineOrTheByteColumn) {
     Body body = body_with(2, 1, {0xF6, 0x00, 0x48, 0x69});
     listing.state.body_start = body.data();
     set_columns(listing.state, true, true, 2, 1);
-    write_line_prefix(listing, true);
-    out_text(listing.out, "Hi");
-    write_line_end(listing, true, record_at(body, 1));
+    write_comment_line(listing, "Hi", record_at(body, 1));
     Captured out = line.captured.take();
     EXPECT_EQ(out.listing, "   2    1 ;Hi\r\n");
 
     line.options().hex_column = true;
-    write_line_prefix(listing, true);
-    out_text(listing.out, "Hi");
-    write_line_end(listing, true, record_at(body, 1));
+    write_comment_line(listing, "Hi", record_at(body, 1));
     out = line.captured.take();
     EXPECT_EQ(out.listing, "   2    1 ;Hi  F6 00 48 69    0030 \r\n");
 }
@@ -364,25 +376,17 @@ TEST(SameMeasureLineTest, ByteColumnShowsTheWholeRecord) {
     EXPECT_EQ(out.listing, "          :========1024 =======   FC FF FF 12 \r\n");
 }
 
-TEST(RuleAndIndentTest, DashesSpacesAndNewline) {
+TEST(IndentTest, NoSpacesForACountBelowOne) {
     struct Case {
-        std::int16_t count;
+        int count;
         std::size_t written;
     };
     const Case cases[] = {{-32768, 0}, {-1, 0}, {0, 0}, {1, 1}, {5, 5}, {36, 36}};
     for (const Case& c : cases) {
-        CapturedRun r;
-        write_dashes(r.run.listing, c.count);
-        Captured dashes = r.take();
-        EXPECT_EQ(dashes.listing, std::string(c.written, '-')) << "count " << c.count;
-        write_spaces(r.run.listing, c.count);
-        Captured spaces = r.take();
-        EXPECT_EQ(spaces.listing, std::string(c.written, ' ')) << "count " << c.count;
+        LineRun line;
+        out_take(line.listing.out, begin_indented_line(line.listing, c.count));
+        EXPECT_EQ(line.captured.take().listing, std::string(c.written, ' ')) << "count " << c.count;
     }
-    CapturedRun r;
-    write_newline(r.run.listing);
-    Captured newline = r.take();
-    EXPECT_EQ(newline.listing, "\r\n");
 }
 
 }  // namespace

@@ -341,12 +341,13 @@ struct Utf8Stream {
     }
     // What the sink holds so far.
     std::string sunk() { return whole_text(memory); }
-    // Puts bytes into the buffer as they are, no LF made CR LF.
+    // Puts bytes into the buffer as they are, no LF made CR LF; when they do
+    // not fit, taking a line sends the buffer out first.
     void put_raw(const std::string& bytes) {
-        char* at = out_reserve(out, bytes.size());
-        ASSERT_NE(at, nullptr);
-        std::memcpy(at, bytes.data(), bytes.size());
-        out_commit(out, bytes.size());
+        if (out_buffer_size - out.used < bytes.size()) out_line(out);
+        ASSERT_LE(bytes.size(), out_buffer_size - out.used);
+        std::memcpy(out.buffer.get() + out.used, bytes.data(), bytes.size());
+        out.used += bytes.size();
     }
     // Fills the buffer up to its last `left` bytes with "A".
     void fill_leaving(std::size_t left) { put_raw(std::string(out_buffer_size - out.used - left, 'A')); }

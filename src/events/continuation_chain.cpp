@@ -8,8 +8,6 @@ std::size_t chain_length(const EventRecord* record, const EventRecord* end) {
 
 void write_continuation_lines(TrackListing& listing, const EventRecord* record, std::size_t chain) {
     listing.state.show_measure = false;
-    for (std::size_t i = 1; i <= chain; ++i) {
-        write_spaces(listing.out, 30);
-        write_line_end(listing, false, record + i);
-    }
+    for (std::size_t i = 1; i <= chain; ++i)
+        end_event_line(listing, begin_indented_line(listing, continuation_indent), record + i);
 }

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "events/continuation_chain.h"
 #include "events/decoders.h"
 #include "rcp/clean_text.h"
@@ -23,10 +21,10 @@ std::size_t decode_comment(TrackListing& listing, const EventRecord* record, con
         text[used++] = static_cast<char>(record[i].byte3);
     }
     clean_text(text, sizeof text);
-    format_line(listing, "%-20s", text);
-    write_line_prefix(listing, true);
-    out_write(listing.out, listing.line_buffer, strnlen(listing.line_buffer, line_buffer_size));
-    write_line_end(listing, true, record);
+    // "%-20s" of the cleaned text, on a line with ";" for ":".
+    TextLine line = begin_comment_line(listing);
+    put_left_text(line, text, 20);
+    end_comment_line(listing, line, record);
     if (listing.options.hex_column) write_continuation_lines(listing, record, chain);
     return sizeof(EventRecord) * (1 + chain);
 }

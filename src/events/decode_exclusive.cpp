@@ -9,7 +9,6 @@
 namespace {
 
 constexpr std::size_t cells_per_row = 16;
-constexpr std::size_t row_width = 2 + 3 * cells_per_row - 1;
 // 319 message bytes at most, and the 0xF7 that always follows them.
 constexpr std::size_t exclusive_data_size = 320;
 
@@ -27,27 +26,36 @@ void gather_exclusive_data(const EventRecord* record, std::size_t chain,
     }
 }
 
-void write_dump(OutStream& out, const std::uint8_t (&data)[exclusive_data_size]) {
+// One row of the dump: two spaces, then up to 16 cells three columns apart,
+// each a marker's two letters or "%2.2X" of the byte, up to and with the
+// first 0xF7, and spaces to the row's full width. True when the row ended
+// the data.
+bool put_dump_row(TextLine& line, const std::uint8_t (&data)[exclusive_data_size], std::size_t& at) {
+    put_literal(line, "  ");
+    for (std::size_t cell = 0; cell < cells_per_row; ++cell) {
+        if (cell != 0) put_char(line, ' ');
+        std::uint8_t byte = data[at++];
+        if (const char* marker = exclusive_marker_name(byte))
+            put_bytes(line, marker, 2);
+        else
+            put_hex_byte(line, byte, 2);
+        if (byte == code_continuation) {
+            put_spaces(line, static_cast<int>(3 * (cells_per_row - 1 - cell)));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The dump without /D: its first row ends the event's first line, each
+// further row is a line of its own after 30 spaces.
+void write_dump(TrackListing& listing, TextLine line, const std::uint8_t (&data)[exclusive_data_size]) {
     std::size_t at = 0;
     for (;;) {
-        char row[row_width];
-        std::memset(row, ' ', sizeof row);
-        bool ended = false;
-        for (std::size_t cell = 0; cell < cells_per_row && !ended; ++cell) {
-            std::uint8_t byte = data[at++];
-            char* place = row + 2 + 3 * cell;
-            if (const char* marker = exclusive_marker_name(byte)) {
-                place[0] = marker[0];
-                place[1] = marker[1];
-            } else {
-                put_hex_byte(place, byte, 2);
-            }
-            ended = byte == code_continuation;
-        }
-        out_write(out, row, sizeof row);
-        write_newline(out);
+        bool ended = put_dump_row(line, data, at);
+        end_plain_line(listing, line);
         if (ended) return;
-        write_spaces(out, 30);
+        line = begin_indented_line(listing, continuation_indent);
     }
 }
 
@@ -55,18 +63,20 @@ void write_dump(OutStream& out, const std::uint8_t (&data)[exclusive_data_size])
 
 std::size_t decode_exclusive(TrackListing& listing, const EventRecord* record, const EventRecord* end) {
     StepText step = step_text(record->step);
-    format_line(listing, "Tr.Excl %s%4i%4i", step.text, static_cast<int>(record->byte2),
-                static_cast<int>(record->byte3));
-    write_line_prefix(listing, false);
-    out_write(listing.out, listing.line_buffer, strnlen(listing.line_buffer, line_buffer_size));
+    // "Tr.Excl %s%4i%4i"
+    TextLine line = begin_event_line(listing);
+    put_literal(line, "Tr.Excl ");
+    put_bytes(line, step.text, 3);
+    put_decimal(line, static_cast<int>(record->byte2), 4);
+    put_decimal(line, static_cast<int>(record->byte3), 4);
     std::size_t chain = chain_length(record, end);
     if (listing.options.hex_column) {
-        write_line_end(listing, false, record);
+        end_event_line(listing, line, record);
         write_continuation_lines(listing, record, chain);
     } else {
         std::uint8_t data[exclusive_data_size];
         gather_exclusive_data(record, chain, data);
-        write_dump(listing.out, data);
+        write_dump(listing, line, data);
     }
     return sizeof(EventRecord) * (1 + chain);
 }

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "events/decoders.h"
 #include "events/event_names.h"
 #include "platform/format_text.h"
@@ -13,14 +11,14 @@ void decode_note(TrackListing& listing, TieIndex& ties, const EventRecord* recor
                            ? note_name(record->code, listing.state.current_key)
                            : "    ";
     // The note line "%-4s%3i %s%4i%c%3i": name, number, step, gate, tie mark, velocity.
-    char* at = begin_event_line(listing);
-    std::memcpy(at, name, 4);
-    at = put_decimal(at + 4, record->code, 3);
-    *at++ = ' ';
-    std::memcpy(at, step.text, 3);
-    at = put_decimal(at + 3, record->byte2, 4);
-    *at++ = tied ? '*' : ' ';
-    at = put_decimal(at, record->byte3, 3);
-    end_event_line(listing, at, record);
+    TextLine line = begin_event_line(listing);
+    put_bytes(line, name, 4);
+    put_decimal(line, record->code, 3);
+    put_char(line, ' ');
+    put_bytes(line, step.text, 3);
+    put_decimal(line, record->byte2, 4);
+    put_char(line, tied ? '*' : ' ');
+    put_decimal(line, record->byte3, 3);
+    end_event_line(listing, line, record);
     after_event_line(listing, record->step);
 }

@@ -4,8 +4,17 @@
 #include <cstdint>
 
 #include "platform/output.h"
+#include "platform/text_line.h"
 #include "rcp/event_record.h"
 #include "rcp/options.h"
+
+// The frame of every line of a track's events: the measure column, the step
+// column and the separator, the line's text, then the line end, which under
+// /D carries the record's bytes and offset. A decoder takes its line with
+// begin_event_line (or begin_comment_line), writes its text through the
+// TextLine with the field writers, and hands it back with end_event_line (or
+// end_comment_line), which writes the line end and takes the line into the
+// stream. The line has line_room bytes of room from its first column.
 
 // What the number columns of the next line show, and the channel and key in force.
 struct ListingState {
@@ -18,34 +27,33 @@ struct ListingState {
     const std::uint8_t* body_start = nullptr;
 };
 
-constexpr std::size_t line_buffer_size = 320;
-
 // The listing of one track: where its lines go, the switches they follow,
-// the column state, and the buffer in which an event line's text is built.
+// and the column state.
 struct TrackListing {
     OutStream& out;
     const Options& options;
     ListingState state{};
-    char line_buffer[line_buffer_size]{};
 };
 
-// Formats into the line buffer; the text is cut to fit with its terminator.
-void format_line(TrackListing& listing, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+// A line taken in the stream with the measure column ("%4i" of the measure
+// number), the step column ("%5i " of the step number) and ":" written, each
+// column blank (4 and 6 spaces) while its flag is clear: the text goes at `at`.
+TextLine begin_event_line(TrackListing& listing);
+// The same with ";", for a comment.
+TextLine begin_comment_line(TrackListing& listing);
+// A line taken in the stream with `indent` spaces written, for the lines
+// that continue an event's first line.
+TextLine begin_indented_line(TrackListing& listing, int indent);
+// Each writes the line end for `record` and takes the line into the stream:
+// without /D a space (none on a comment line) and the line end; with /D the
+// record's bytes as "%4.2X%3.2X%3.2X%3.2X", while show_measure is set its
+// offset in the track block as "%8.4X", then a space and the line end.
+void end_event_line(TrackListing& listing, TextLine line, const EventRecord* record);
+void end_comment_line(TrackListing& listing, TextLine line, const EventRecord* record);
+// The line end alone, no space or byte column, and the line taken.
+void end_plain_line(TrackListing& listing, TextLine line);
 
-void write_line_prefix(TrackListing& listing, bool comment);
-void write_line_end(TrackListing& listing, bool comment, const EventRecord* record);
-// An event line built in place: begin_event_line writes the number columns
-// and returns where the text goes, with room for line_buffer_size bytes;
-// end_event_line takes the text up to `text_end` and adds the line end. The
-// text must hold no LF: only lines made of the program's own names and
-// numbers are built this way.
-char* begin_event_line(TrackListing& listing);
-void end_event_line(TrackListing& listing, char* text_end, const EventRecord* record);
 void after_event_line(TrackListing& listing, std::uint16_t step);
-void write_newline(OutStream& out);
-void write_dashes(OutStream& out, std::int16_t count);
-void write_spaces(OutStream& out, std::int16_t count);
 // The line that closes a measure, with the measure's step total.
 void write_measure_end_line(TrackListing& listing, const EventRecord* record, std::uint16_t total);
 void write_same_measure_line(TrackListing& listing, const EventRecord* record);

@@ -162,19 +162,19 @@ std::size_t format_text(char* destination, std::size_t capacity, const char* for
     return length;
 }
 
-char* put_decimal_wide(char* at, int value, int width) {
+void put_decimal_wide(TextLine& line, int value, int width) {
     // Measure numbers pass 999 in long songs: the thousands, then three digits.
     if (value >= 1000 && value < 1000000 && width <= 8) {
         int thousands = value / 1000;
-        at = put_decimal(at, thousands, width > 3 ? width - 3 : 0);
-        std::memcpy(at, small_numbers.three_digits[value - 1000 * thousands], 4);
-        return at + 3;
+        put_decimal(line, thousands, width > 3 ? width - 3 : 0);
+        put_bytes(line, small_numbers.three_digits[value - 1000 * thousands], 3);
+        return;
     }
-    return put_long_decimal(at, value, width);
+    put_long_decimal(line, value, width);
 }
 
 // 64 bits whatever long has: it has 32 on Windows, too few for a file size.
-char* put_long_decimal(char* at, std::int64_t value, int width) {
+void put_long_decimal(TextLine& line, std::int64_t value, int width) {
     char digits[24];
     char* end = digits + sizeof digits;
     std::uint64_t magnitude =
@@ -185,45 +185,23 @@ char* put_long_decimal(char* at, std::int64_t value, int width) {
         magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0) *--first = '-';
-    int length = static_cast<int>(end - first);
-    for (int i = length; i < width; ++i) *at++ = ' ';
-    for (char* p = first; p != end; ++p) *at++ = *p;
-    return at;
-}
-
-char* put_text_with_line_feeds(char* at, const char* text, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        if (text[i] == '\n') *at++ = '\r';
-        *at++ = text[i];
-    }
-    return at;
-}
-
-char* put_left_text(char* at, const char* text, int width) {
-    // The width counts the text's own bytes, as the stream's CR is added after layout.
-    std::size_t length = std::strlen(text);
-    if (std::memchr(text, '\n', length) != nullptr) {
-        at = put_text_with_line_feeds(at, text, length);
-    } else {
-        std::memcpy(at, text, length);
-        at += length;
-    }
-    for (auto i = static_cast<int>(length); i < width; ++i) *at++ = ' ';
-    return at;
+    auto length = static_cast<std::size_t>(end - first);
+    put_spaces(line, width - static_cast<int>(length));
+    put_bytes(line, first, length);
 }
 
 namespace {
 
 constexpr char upper_hex[] = "0123456789ABCDEF";
 
-char* put_hex(char* at, unsigned value, int digits, int width) {
-    for (int i = digits; i < width; ++i) *at++ = ' ';
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *at++ = upper_hex[(value >> shift) & 0x0F];
-    return at;
+void put_hex(TextLine& line, unsigned value, int digits, int width) {
+    put_spaces(line, width - digits);
+    require_room(line, static_cast<std::size_t>(digits));
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *line.at++ = upper_hex[(value >> shift) & 0x0F];
 }
 
 }  // namespace
 
-char* put_hex_byte(char* at, unsigned byte, int width) { return put_hex(at, byte & 0xFF, 2, width); }
+void put_hex_byte(TextLine& line, unsigned byte, int width) { put_hex(line, byte & 0xFF, 2, width); }
 
-char* put_hex_word(char* at, unsigned word, int width) { return put_hex(at, word & 0xFFFF, 4, width); }
+void put_hex_word(TextLine& line, unsigned word, int width) { put_hex(line, word & 0xFFFF, 4, width); }

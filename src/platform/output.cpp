@@ -35,6 +35,7 @@ void drain_console(OutStream& out, bool last) {
 }
 
 void drain(OutStream& out, bool last = false) {
+    if (out.sink == nullptr) return;  // a stream in memory keeps its lines
     if (out.console && !out.failed) {
         drain_console(out, last);
         return;
@@ -48,26 +49,6 @@ void drain(OutStream& out, bool last = false) {
     out.used = 0;
 }
 
-constexpr std::size_t piece_size = 512;
-
-// Copies at most piece_size bytes, LF turned into CR LF, with room made first.
-void put_piece(OutStream& out, const char* text, std::size_t length) {
-    if (out_buffer_size - out.used < 2 * length) drain(out);
-    char* at = out.buffer.get() + out.used;
-    while (length != 0) {
-        const char* lf = static_cast<const char*>(std::memchr(text, '\n', length));
-        std::size_t before = lf != nullptr ? static_cast<std::size_t>(lf - text) : length;
-        std::memcpy(at, text, before);
-        at += before;
-        if (lf == nullptr) break;
-        *at++ = '\r';
-        *at++ = '\n';
-        text += before + 1;
-        length -= before + 1;
-    }
-    out.used = static_cast<std::size_t>(at - out.buffer.get());
-}
-
 }  // namespace
 
 bool out_open(OutStream& out, std::FILE* sink) {
@@ -79,39 +60,51 @@ bool out_open(OutStream& out, std::FILE* sink) {
     return !out.failed;
 }
 
-void out_write(OutStream& out, const char* text, std::size_t length) {
-    if (out.failed) return;
-    while (length > piece_size) {
-        put_piece(out, text, piece_size);
-        text += piece_size;
-        length -= piece_size;
+TextLine out_line(OutStream& out) {
+    if (!out.failed && out_buffer_size - out.used < line_room) {
+        if (out.sink == nullptr) return line_in(out.spare_line, sizeof out.spare_line);
+        drain(out);
     }
-    put_piece(out, text, length);
+    if (out.failed) return line_in(out.spare_line, sizeof out.spare_line);
+    return line_in(out.buffer.get() + out.used, line_room);
 }
 
-char* out_reserve(OutStream& out, std::size_t length) {
-    if (out.failed) return nullptr;
-    if (out_buffer_size - out.used < length) drain(out);
-    return out.buffer.get() + out.used;
+void out_take(OutStream& out, const TextLine& line) {
+    char* start = out.buffer.get() + out.used;
+    // A dropped line lies in the spare room, outside the buffer.
+    if (line.limit == start + line_room) out.used += static_cast<std::size_t>(line.at - start);
 }
 
-void out_commit(OutStream& out, std::size_t length) { out.used += length; }
+void out_next_line(OutStream& out, TextLine& line) {
+    out_take(out, line);
+    line = out_line(out);
+}
 
-void out_commit_end(OutStream& out, const char* end) {
-    out.used = static_cast<std::size_t>(end - out.buffer.get());
+void out_write(OutStream& out, const char* text, std::size_t length) {
+    // A line's room holds half of it in LFs that become CR LF.
+    constexpr std::size_t piece = line_room / 2;
+    while (length != 0 && !out.failed) {
+        std::size_t take = length < piece ? length : piece;
+        TextLine line = out_line(out);
+        put_text(line, text, take);
+        out_take(out, line);
+        text += take;
+        length -= take;
+    }
 }
 
 void out_text(OutStream& out, const char* text) { out_write(out, text, std::strlen(text)); }
 
-void out_repeat(OutStream& out, char c, int count) {
-    char run[64];
-    std::memset(run, c, sizeof run);
-    while (count > 0) {
-        int take = count < static_cast<int>(sizeof run) ? count : static_cast<int>(sizeof run);
-        out_write(out, run, static_cast<std::size_t>(take));
-        count -= take;
-    }
+bool out_open_memory(OutStream& out) {
+    out.sink = nullptr;
+    out.console = false;
+    out.used = 0;
+    if (out.buffer == nullptr) out.buffer.reset(new (std::nothrow) char[out_buffer_size]);
+    out.failed = out.buffer == nullptr;
+    return !out.failed;
 }
+
+void out_clear(OutStream& out) { out.used = 0; }
 
 bool out_use_utf8(OutStream& out) {
     if (out.converted == nullptr) out.converted.reset(new (std::nothrow) char[utf8_room(utf8_piece_size)]);
@@ -122,13 +115,13 @@ bool out_use_utf8(OutStream& out) {
 
 bool out_finish(OutStream& out) {
     drain(out, true);
-    if (out.converted != nullptr)
+    if (out.converted != nullptr && out.sink != nullptr)
         put_sink(out, out.converted.get(), cp932_to_utf8_finish(out.conversion, out.converted.get()));
     return out_flush(out);
 }
 
 bool out_flush(OutStream& out) {
     drain(out);
-    if (!out.failed && std::fflush(out.sink) != 0) out.failed = true;
+    if (!out.failed && out.sink != nullptr && std::fflush(out.sink) != 0) out.failed = true;
     return !out.failed;
 }

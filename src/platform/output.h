@@ -5,11 +5,15 @@
 #include <memory>
 
 #include "platform/encoding.h"
+#include "platform/text_line.h"
 
-// A buffered text stream: every LF written goes out as CR LF, no other byte
-// is changed. In UTF-8 mode the code page 932 text is converted as it goes
-// out, and line ends are LF alone. A failed write marks the stream failed;
-// later output is dropped.
+// A buffered text stream, written a line at a time: each line is taken in
+// the buffer with out_line, written through its TextLine and handed back
+// with out_take. Line ends are CR LF, no other byte is changed. In UTF-8 mode
+// the code page 932 text is converted as it goes out, and line ends are LF
+// alone. A failed write marks the stream failed; later output is dropped.
+// A stream in memory (out_open_memory) keeps its lines in the buffer for the
+// caller to read, from the buffer's start up to `used`.
 struct OutStream {
     std::FILE* sink = nullptr;
     bool failed = false;
@@ -22,6 +26,9 @@ struct OutStream {
     // waits for the next piece: a first byte of a pair, a CR that may begin a CR LF.
     std::unique_ptr<char[]> converted;
     Utf8Conversion conversion;
+    // The room of a line that is dropped: the stream has failed, or a stream
+    // in memory is full.
+    char spare_line[line_room];
 };
 
 // Each write into a file costs the system a fixed amount besides the bytes:
@@ -35,15 +42,20 @@ bool out_open(OutStream& out, std::FILE* sink);
 // Puts the stream into UTF-8 mode before anything is written; false when the
 // room for the conversion cannot be had, and the stream is then failed.
 bool out_use_utf8(OutStream& out);
+// A line with line_room bytes of room at the end of the buffer, which goes
+// out first when less is left; out_take adds the line's bytes to the stream.
+TextLine out_line(OutStream& out);
+void out_take(OutStream& out, const TextLine& line);
+// Takes `line` and gives it the room of the next one.
+void out_next_line(OutStream& out, TextLine& line);
+// A text of any length, each LF written as the line end, in as many lines as it takes.
 void out_write(OutStream& out, const char* text, std::size_t length);
 void out_text(OutStream& out, const char* text);
-void out_repeat(OutStream& out, char c, int count);
-// Room for `length` bytes that the caller writes as they go out, CR LF
-// included; nullptr once the stream has failed. out_commit takes them.
-char* out_reserve(OutStream& out, std::size_t length);
-void out_commit(OutStream& out, std::size_t length);
-// Takes the reserved bytes up to `end`.
-void out_commit_end(OutStream& out, const char* end);
+// Binds the stream to memory instead of a file, with an empty buffer; false
+// when the buffer cannot be had. Nothing goes out: once the buffer is full,
+// further lines are dropped until out_clear empties it.
+bool out_open_memory(OutStream& out);
+void out_clear(OutStream& out);
 // Hands the buffered bytes to the sink and flushes it; false when any write failed.
 bool out_flush(OutStream& out);
 // The last flush: in UTF-8 mode a first byte still waiting for its second

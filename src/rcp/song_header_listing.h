@@ -6,6 +6,7 @@
 
 #include "platform/dir_search.h"
 #include "platform/output.h"
+#include "platform/text_line.h"
 #include "rcp/options.h"
 #include "rcp/records.h"
 
@@ -22,33 +23,32 @@ struct DosText {
 DosText format_dos_date(std::uint16_t date);  // "%4i-%2.2i-%2.2i" of year, month and day
 DosText format_dos_time(std::uint16_t time);  // "%2.2i:%2.2i:%2.2i" of hours, minutes and seconds
 
-// The writers of the song header's lines. Each stores its line at `at` as
-// the format beside it writes it, each LF as the CR LF that the listing
-// carries, and returns the line's end; `at` has room for header_line_room bytes.
-constexpr std::size_t header_line_room = 256;
+// The writers of the song header's lines. Each writes its line through
+// `line` as the format beside it writes it, each LF as the line end; a line
+// taken with line_room bytes holds any of them.
 
 // The file line after the name: spaces up to 12 bytes of a name of
 // `name_length` bytes, then "%8lubyte  %-12s%s\n\n" of the size, the date
 // text and the time text.
-char* put_file_line_end(char* at, std::size_t name_length, std::uint32_t size, std::uint16_t date,
+void put_file_line_end(TextLine& line, std::size_t name_length, std::uint32_t size, std::uint16_t date,
                         std::uint16_t time);
 // "<label>%s\n" of a cleaned text: "TITLE:%s\n", "CONTROL FILE:%s\n", "GSD     FILE:%s\n"
-char* put_text_line(char* at, const char* label, const char* text);
+void put_text_line(TextLine& line, const char* label, const char* text);
 // "|%-28s|\n" of a cleaned memo line
-char* put_memo_line(char* at, const char* text);
+void put_memo_line(TextLine& line, const char* text);
 // "<label>%i\n": "TIME BASE   :%i\n", "TEMPO       :%i\n", "PLAY BIAS   :%i\n", "TRUCK       :%i\n"
-char* put_number_line(char* at, const char* label, int value);
+void put_number_line(TextLine& line, const char* label, int value);
 // "BEAT        :%i/%i\n"
-char* put_beat_line(char* at, int numerator, int denominator);
+void put_beat_line(TextLine& line, int numerator, int denominator);
 // "KEY         :%c%c %s\n" of the key's two-letter name and its mode
-char* put_key_line(char* at, unsigned key);
+void put_key_line(TextLine& line, unsigned key);
 // "%-13s" of the label, then "%3u" of each tone name table entry's four
 // bits from `shift` on, plus 1; no line end
-char* put_tone_row(char* at, const SongHeader& header, const char* label, int shift);
+void put_tone_row(TextLine& line, const SongHeader& header, const char* label, int shift);
 // "%-15s%-4s%3i%4i\n" of the cleaned name, the note's name in `key`, the
 // note and the gate
-char* put_rhythm_line(char* at, const RhythmEntry& rhythm, unsigned key);
+void put_rhythm_line(TextLine& line, const RhythmEntry& rhythm, unsigned key);
 // "%1i:%s\n  F0" of the index and the cleaned name, then "%3s" of a
 // marker's name or "%3.2X" of any other byte, up to and with the first
 // 0xF7, then "\n", or " F7\n" when no 0xF7 came
-char* put_user_exclusive_lines(char* at, const UserExclusiveEntry& entry, int index);
+void put_user_exclusive_lines(TextLine& line, const UserExclusiveEntry& entry, int index);

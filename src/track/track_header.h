@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/output.h"
+#include "platform/text_line.h"
 #include "rcp/options.h"
 #include "rcp/records.h"
 
@@ -20,26 +21,25 @@ struct ChannelText {
 // port's letter and the channel on that port, or "OFF" for 255.
 ChannelText channel_text(unsigned channel, bool smpu_notation);
 
-// The writers of the track header's lines. Each stores its line at `at` as
-// the format beside it writes it, each LF as the CR LF that the listing
-// carries, and returns the line's end; `at` has room for track_line_room bytes.
-constexpr std::size_t track_line_room = 128;
+// The writers of the track header's lines. Each writes its line through
+// `line` as the format beside it writes it, each LF as the line end; a line
+// taken with line_room bytes holds any of them.
 
 // "\n\n=======  Truck No.%3i  ======= "
-char* put_truck_line(char* at, int block_position);
+void put_truck_line(TextLine& line, int block_position);
 // "　ファイル内の登録トラック番号%4i" (the track number stored in the file)
-char* put_stored_number(char* at, int stored_number);
+void put_stored_number(TextLine& line, int stored_number);
 // "KEY  %c%i\n" of the sign and the size of the key shift, or "KEY   OFF\n"
-char* put_key_shift_line(char* at, unsigned key_shift);
+void put_key_shift_line(TextLine& line, unsigned key_shift);
 // "ST   %+i\n"
-char* put_step_shift_line(char* at, int step_shift);
+void put_step_shift_line(TextLine& line, int step_shift);
 // "STEP  %i\n"
-char* put_step_line(char* at, int steps);
+void put_step_line(TextLine& line, int steps);
 // "<label>%s\n": "RYTHM %s\n", "CH.   %s\n", "MODE  %s\n"
-char* put_named_line(char* at, const char* label, const char* name);
+void put_named_line(TextLine& line, const char* label, const char* name);
 // "MEMO |%-36s|\n" of the cleaned comment
-char* put_comment_line(char* at, const char* comment);
+void put_comment_line(TextLine& line, const char* comment);
 // "\n\n======== TR. %2i === CH.%s === \n"
-char* put_compact_line(char* at, int block_position, const char* channel);
+void put_compact_line(TextLine& line, int block_position, const char* channel);
 // "MEMO:%-26s" of the cleaned comment, then "\n"
-char* put_compact_comment_line(char* at, const char* comment);
+void put_compact_comment_line(TextLine& line, const char* comment);

@@ -3,6 +3,7 @@
 #include "events/decoders.h"
 #include "events/tie_index.h"
 #include "layout/line_layout.h"
+#include "platform/text_line.h"
 #include "track/track_header.h"
 
 namespace {
@@ -78,13 +79,15 @@ void walk_records(TrackListing& listing, TieIndex& ties, const LoadedTrack& trac
         }
     }
     if (past_upper_bound(listing)) return;
-    write_spaces(listing.out, 10);
-    out_text(listing.out, ";***  Truck End  ***");
+    // Ten spaces, then ";***  Truck End  ***" in the separator's column.
+    TextLine line = begin_indented_line(listing, 10);
+    put_literal(line, ";***  Truck End  ***");
     if (position < end) {
-        write_line_end(listing, false, position);
+        end_event_line(listing, line, position);
     } else {
         // No end record to show: the line carries no byte column, with or without /D.
-        out_text(listing.out, " \n");
+        put_char(line, ' ');
+        end_plain_line(listing, line);
     }
 }
 

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+
+// The road of every line that vorn writes: a line is taken with a room of
+// line_room bytes (out_line in the output stream's buffer, line_in in any
+// other buffer), its fields are written one after the other through the line,
+// each writer moving `at` past what it wrote, and its line end is written by
+// put_line_end. A debug build checks at every writer that nothing passes
+// `limit`; a release build relies on each line staying within line_room.
+
+// The most one line takes with its line end. The longest lines hold a text
+// from the file: a title of 64 LFs is 6 + 128 + 2 bytes, a user exclusive
+// entry with a name of 24 LFs two lines of 133 bytes together.
+constexpr std::size_t line_room = 256;
+
+struct TextLine {
+    char* at = nullptr;     // where the next byte goes
+    char* limit = nullptr;  // the end of the line's room
+    bool lf_line_end = false;  // the line end is LF alone (UTF-8 output), else CR LF
+};
+
+// A line at the start of `buffer`, of `size` bytes.
+inline TextLine line_in(char* buffer, std::size_t size, bool lf_line_end = false) {
+    return {buffer, buffer + size, lf_line_end};
+}
+
+inline std::size_t room_left(const TextLine& line) { return static_cast<std::size_t>(line.limit - line.at); }
+
+// Every writer states the bytes it stores before it stores them.
+inline void require_room([[maybe_unused]] const TextLine& line, [[maybe_unused]] std::size_t length) {
+    assert(length <= room_left(line) && "a line passes the limit of its room");
+}
+
+// The line end: CR LF, or LF alone in UTF-8 output. No other code writes one.
+inline void put_line_end(TextLine& line) {
+    require_room(line, 2);
+    if (line.lf_line_end) {
+        *line.at++ = '\n';
+    } else {
+        line.at[0] = '\r';
+        line.at[1] = '\n';
+        line.at += 2;
+    }
+}
+
+inline void put_char(TextLine& line, char c) {
+    require_room(line, 1);
+    *line.at++ = c;
+}
+
+// The program's own bytes, copied as they are: they hold no line end.
+inline void put_bytes(TextLine& line, const char* bytes, std::size_t length) {
+    require_room(line, length);
+    std::memcpy(line.at, bytes, length);
+    line.at += length;
+}
+
+// A fixed text of the program without LF, its length known where it is written.
+template <std::size_t N>
+inline void put_literal(TextLine& line, const char (&text)[N]) {
+    put_bytes(line, text, N - 1);
+}
+
+inline void put_spaces(TextLine& line, int count) {
+    if (count <= 0) return;
+    require_room(line, static_cast<std::size_t>(count));
+    std::memset(line.at, ' ', static_cast<std::size_t>(count));
+    line.at += count;
+}
+
+// The text call: `length` bytes of a text that may hold LFs, each LF written
+// as the line end. Text from the file may hold any byte after its first
+// control byte; it always comes through here. Its room counts each LF twice.
+void put_text_with_line_feeds(TextLine& line, const char* text, std::size_t length);
+
+inline void put_text(TextLine& line, const char* text, std::size_t length) {
+    if (std::memchr(text, '\n', length) != nullptr) {
+        put_text_with_line_feeds(line, text, length);
+        return;
+    }
+    put_bytes(line, text, length);
+}
+
+// "%s" of a zero-terminated text, LF as the line end.
+inline void put_text(TextLine& line, const char* text) { put_text(line, text, std::strlen(text)); }
+
+// "%-<width>s": the text, LF as the line end, then spaces up to `width`
+// bytes. The width counts the text's own bytes, whatever its line ends take.
+void put_left_text(TextLine& line, const char* text, int width);

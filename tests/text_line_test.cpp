@@ -1,0 +1,80 @@
+// The line type: every writer stays inside the room its line was given, and
+// a debug build stops a writer that would pass it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/format_text.h"
+#include "platform/text_line.h"
+
+namespace {
+
+// Runs `write` on a line whose room is a heap block of exactly `size` bytes,
+// so that a byte stored past it is caught by the address sanitizer.
+std::string written_in_room(std::size_t size, auto write) {
+    auto room = std::make_unique<char[]>(size);
+    TextLine line = line_in(room.get(), size);
+    write(line);
+    return std::string(room.get(), line.at);
+}
+
+std::string printed(const char* format, auto value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+}  // namespace
+
+TEST(TextLine, NumberWritersStayInsideARoomOfExactlyTheirField) {
+    // The fast writers move whole table rows; with no room for a row they
+    // must write the field byte by byte.
+    for (int width : {1, 2, 3, 4, 5, 8}) {
+        char format[8];
+        std::snprintf(format, sizeof format, "%%%ii", width);
+        for (int value : {0, 7, 42, 999, 1000, 12345, 999999, 1000000, -1, -32768}) {
+            std::string expected = printed(format, value);
+            EXPECT_EQ(written_in_room(expected.size(), [&](TextLine& line) { put_decimal(line, value, width); }),
+                      expected)
+                << format << " " << value;
+        }
+    }
+    EXPECT_EQ(written_in_room(4, [](TextLine& line) { put_hex_byte(line, 0xF7, 4); }), "  F7");
+    EXPECT_EQ(written_in_room(8, [](TextLine& line) { put_hex_word(line, 0x2C, 8); }), "    002C");
+    EXPECT_EQ(written_in_room(2, [](TextLine& line) { put_two_digits(line, 9); }), "09");
+    EXPECT_EQ(written_in_room(10, [](TextLine& line) { put_long_decimal(line, 4294967295u, 8); }), "4294967295");
+}
+
+TEST(TextLine, TextWritersStayInsideARoomOfExactlyTheirText) {
+    struct Case {
+        const char* text;
+        int width;
+        std::size_t room;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"abc", 0, 3, "abc"},
+        {"abc", 8, 8, "abc     "},
+        {"a\nb", 0, 4, "a\r\nb"},
+        {"\n\n", 3, 5, "\r\n\r\n "},  // the width counts the text's own bytes
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(written_in_room(c.room, [&](TextLine& line) { put_left_text(line, c.text, c.width); }), c.expected)
+            << c.text;
+    EXPECT_EQ(written_in_room(2, [](TextLine& line) { put_line_end(line); }), "\r\n");
+    EXPECT_EQ(written_in_room(2, [](TextLine& line) {
+                  line.lf_line_end = true;
+                  put_line_end(line);
+                  put_char(line, 'x');
+              }),
+              "\nx");
+}
+
+#ifndef NDEBUG
+TEST(TextLineDeathTest, AWriterThatWouldPassTheLimitStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(written_in_room(7, [](TextLine& line) { put_literal(line, "Tr.Excl "); }), "passes the limit");
+}
+#endif
