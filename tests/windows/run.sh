@@ -3,7 +3,7 @@
 # tests under wine, headless and quiet, in a prefix inside the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 bash tests/windows/setup.sh
 
