@@ -18,12 +18,9 @@ namespace {
 
 const std::string fffd = "\xEF\xBF\xBD";
 
-// The text converted in chunks that end at the given positions, then
-// finished; with `lf_line_ends`, as a UTF-8 stream converts it.
-std::string to_utf8(const std::string& text, const std::vector<std::size_t>& cuts = {},
-                    bool lf_line_ends = false) {
+// The text converted in chunks that end at the given positions, then finished.
+std::string to_utf8(const std::string& text, const std::vector<std::size_t>& cuts = {}) {
     Utf8Conversion state;
-    state.lf_line_ends = lf_line_ends;
     std::string result;
     std::size_t from = 0;
     std::vector<std::size_t> ends = cuts;
@@ -106,39 +103,31 @@ namespace {
 
 // The case gives its text when cut into two chunks anywhere, and when cut
 // into chunks of one byte each.
-void expect_every_cut(const ConversionCase& c, bool lf_line_ends) {
+void expect_every_cut(const ConversionCase& c) {
     for (std::size_t cut = 0; cut <= c.cp932.size(); ++cut)
-        EXPECT_EQ(to_utf8(c.cp932, {cut}, lf_line_ends), c.utf8) << c.what << ", cut at " << cut;
+        EXPECT_EQ(to_utf8(c.cp932, {cut}), c.utf8) << c.what << ", cut at " << cut;
     std::vector<std::size_t> every_byte;
     for (std::size_t cut = 1; cut < c.cp932.size(); ++cut) every_byte.push_back(cut);
-    EXPECT_EQ(to_utf8(c.cp932, every_byte, lf_line_ends), c.utf8) << c.what << ", byte by byte";
+    EXPECT_EQ(to_utf8(c.cp932, every_byte), c.utf8) << c.what << ", byte by byte";
 }
 
 }  // namespace
 
 TEST(Cp932ToUtf8, ChunksCutAnywhereGiveTheSameText) {
-    for (const ConversionCase& c : conversion_cases) expect_every_cut(c, false);
+    for (const ConversionCase& c : conversion_cases) expect_every_cut(c);
 }
 
-TEST(Cp932ToUtf8, LfLineEndsDropTheCrOfEachCrLfWhereverTheChunksEnd) {
+TEST(Cp932ToUtf8, CrAndLfPassUnchangedWhereverTheChunksEnd) {
+    // The line ends are the writer's: the conversion keeps every CR and LF.
     std::string lines;
-    std::string lf_lines;
-    for (int i = 0; i < 40; ++i) {
-        std::string line = "   " + std::to_string(i) + "    1 :C 4  60  48  40 100 ";
-        lines += line + "\r\n";
-        lf_lines += line + "\n";
-    }
+    for (int i = 0; i < 40; ++i) lines += "   " + std::to_string(i) + "    1 :C 4  60  48  40 100 \n";
     const ConversionCase cases[] = {
-        {"CR LF, CR CR LF, a lone CR, a CR at the very end",
-         "A\r\nB\r\r\nC\rD\r", "A\nB\r\nC\rD\r"},
-        {"a first byte before CR LF is U+FFFD", "\x88\r\nX", fffd + "\nX"},
-        {"a pair before CR LF", "\x88\x9F\r\n", "\xE4\xBA\x9C\n"},  // 亜
-        {"CR LF at every place in the words of a listing", lines, lf_lines},
-        {"only line ends", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n", "\n\n\n\n\n\n\n\n\n"},
+        {"CR LF, CR CR LF, a lone CR, a CR at the very end", "A\r\nB\r\r\nC\rD\r", "A\r\nB\r\r\nC\rD\r"},
+        {"a first byte before a line end is U+FFFD", "\x88\nX", fffd + "\nX"},
+        {"a pair before a CR", "\x88\x9F\r", "\xE4\xBA\x9C\r"},  // 亜
+        {"line ends at every place in the words of a listing", lines, lines},
     };
-    for (const ConversionCase& c : cases) expect_every_cut(c, true);
-    // Without lf_line_ends every CR stays.
-    EXPECT_EQ(to_utf8("A\r\nB\r", {2}), "A\r\nB\r");
+    for (const ConversionCase& c : cases) expect_every_cut(c);
 }
 
 TEST(Cp932ToUtf8, FirstByteWaitsForTheNextChunk) {
@@ -168,7 +157,6 @@ TEST(Cp932ToUtf8, NeverWritesPastTheRoom) {
     const unsigned char worst[] = {0xB1, 0xFF, 0x81, 0x88, 0x9F, 0x20, 0x0A, 0x0D, 0xFC};
     for (int round = 0; round < 3000; ++round) {
         Utf8Conversion state;
-        state.lf_line_ends = round % 2 == 0;
         std::size_t chunks = 1 + random() % 4;
         for (std::size_t k = 0; k < chunks; ++k) {
             std::string chunk(random() % 40, '\0');

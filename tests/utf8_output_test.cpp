@@ -415,43 +415,30 @@ TEST(Utf8OutStream, FirstByteStillWaitingAtTheEndBecomesTheReplacementCharacter)
     EXPECT_EQ(stream.sunk(), std::string(out_buffer_size, 'A') + fffd);
 }
 
-TEST(Utf8OutStream, LineEndsAreLfAcrossADrain) {
+TEST(Utf8OutStream, LineEndsAreLfAndEveryCrOfTheTextStays) {
     struct Case {
         const char* what;
-        std::string before_drain;  // the buffer's last bytes
-        std::string after_drain;
-        std::string tail;          // what comes out of both
+        std::string text;
+        std::string utf8;
     };
     const Case cases[] = {
-        {"CR LF cut by the drain", "\r", "\nB", "\nB"},
-        {"CR then a byte that is no LF", "\r", "B", "\rB"},
-        {"CR CR LF", "\r", "\r\nB", "\r\nB"},
-        {"a first byte, then CR LF cut", "\x82\r", "\nB", fffd + "\nB"},
-        {"a pair, then CR LF cut", "\x82\xA0\r", "\n", "\xE3\x81\x82\n"},
+        {"CR LF in the text", "A\r\nB", "A\r\nB"},
+        {"CR CR LF", "A\r\r\nB", "A\r\r\nB"},
+        {"a CR that ends the text", "A\nB\r", "A\nB\r"},
+        {"a first byte before a line end", "\x82\nB", fffd + "\nB"},
+        {"a pair before CR LF", "\x82\xA0\r\n", "\xE3\x81\x82\r\n"},  // あ
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
         Utf8Stream stream;
-        stream.fill_leaving(c.before_drain.size());
-        stream.put_raw(c.before_drain);
-        ASSERT_EQ(stream.out.used, out_buffer_size);
-        stream.put_raw(c.after_drain);  // no room: the buffer goes out first
+        out_write(stream.out, c.text.data(), c.text.size());
         ASSERT_TRUE(out_finish(stream.out));
-        std::string expected(out_buffer_size - c.before_drain.size(), 'A');
-        expected += c.tail;
-        EXPECT_TRUE(stream.sunk() == expected) << testing::PrintToString(stream.sunk().substr(out_buffer_size - 8));
+        EXPECT_EQ(stream.sunk(), c.utf8) << c.what;
     }
-    // A CR that ends the text stays.
-    Utf8Stream stream;
-    stream.fill_leaving(1);
-    stream.put_raw("\r");
-    ASSERT_TRUE(out_finish(stream.out));
-    EXPECT_EQ(stream.sunk(), std::string(out_buffer_size - 1, 'A') + "\r");
 }
 
 TEST(Utf8OutStream, ManyLinesThroughManyDrains) {
-    // out_write makes every LF CR LF in the buffer; UTF-8 mode takes the CR
-    // out again, wherever the drains fall.
+    // Every LF is written as the line end, LF alone in UTF-8 mode, wherever
+    // the drains fall.
     Utf8Stream stream;
     std::string expected;
     for (int i = 0; expected.size() < 3 * out_buffer_size; ++i) {

@@ -111,58 +111,37 @@ int cp932_code(char32_t character) {
 
 namespace {
 
-// Where a run of plain ASCII stops: the high bit of each byte above 0x7F
-// and, under lf_line_ends, of each CR; exact up to the first one.
-std::uint64_t ascii_stops(std::uint64_t word, bool lf_line_ends) {
-    std::uint64_t stops = word & byte_high_bits;
-    if (lf_line_ends) stops |= zero_bytes(word ^ (byte_ones * '\r'));
-    return stops;
-}
-
-// Whether `in` holds the CR of a CR LF, which is left out under lf_line_ends.
-bool at_dropped_cr(const unsigned char* in, const unsigned char* end) {
-    return *in == '\r' && end - in >= 2 && in[1] == '\n';
-}
-
-// The listing is nearly all ASCII: it is copied whole blocks at a time, the
-// CR of each CR LF left out under lf_line_ends, up to a byte above 0x7F, a
-// CR without an LF after it in the text, or the last few bytes. `at` has
-// room for end - in bytes.
-void copy_plain_ascii(const unsigned char*& in, const unsigned char* end, char*& at, bool lf_line_ends) {
+// The listing is nearly all ASCII: it is copied whole blocks at a time, up
+// to a byte above 0x7F or the last few bytes. `at` has room for end - in bytes.
+void copy_plain_ascii(const unsigned char*& in, const unsigned char* end, char*& at) {
 #if defined(__SSE2__)
-    const __m128i crs = _mm_set1_epi8('\r');
     while (end - in >= 16) {
         __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), block);
         int stops = _mm_movemask_epi8(block);
-        if (lf_line_ends) stops |= _mm_movemask_epi8(_mm_cmpeq_epi8(block, crs));
-        if (stops == 0) {
-            in += 16;
-            at += 16;
-            continue;
+        if (stops != 0) {
+            auto before = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(stops)));
+            in += before;
+            at += before;
+            return;
         }
-        auto before = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(stops)));
-        in += before;
-        at += before;
-        if (!at_dropped_cr(in, end)) return;
-        ++in;
+        in += 16;
+        at += 16;
     }
 #endif
     while (end - in >= 8) {
         std::uint64_t word;
         std::memcpy(&word, in, 8);
         std::memcpy(at, &word, 8);
-        std::uint64_t stops = ascii_stops(word, lf_line_ends);
-        if (stops == 0) {
-            in += 8;
-            at += 8;
-            continue;
+        std::uint64_t stops = word & byte_high_bits;
+        if (stops != 0) {
+            auto before = static_cast<std::size_t>(std::countr_zero(stops) / 8);
+            in += before;
+            at += before;
+            return;
         }
-        auto before = static_cast<std::size_t>(std::countr_zero(stops) / 8);
-        in += before;
-        at += before;
-        if (!at_dropped_cr(in, end)) return;
-        ++in;
+        in += 8;
+        at += 8;
     }
 }
 
@@ -172,10 +151,6 @@ std::size_t cp932_to_utf8(Utf8Conversion& state, const char* text, std::size_t l
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* end = in + length;
     char* at = out;
-    if (state.pending_cr && in < end) {
-        state.pending_cr = false;
-        if (*in != '\n') *at++ = '\r';
-    }
     if (state.pending_lead != 0 && in < end) {
         unsigned char lead = state.pending_lead;
         state.pending_lead = 0;
@@ -186,20 +161,12 @@ std::size_t cp932_to_utf8(Utf8Conversion& state, const char* text, std::size_t l
             at = put_utf8(at, replacement_character);
         }
     }
-    // Held apart from the state, which the writes through `at` might alias.
-    const bool lf_line_ends = state.lf_line_ends;
     while (in < end) {
-        copy_plain_ascii(in, end, at, lf_line_ends);
+        copy_plain_ascii(in, end, at);
         if (in == end) break;
         unsigned char byte = *in;
         if (byte < 0x80) {
-            if (lf_line_ends && byte == '\r' && in + 1 == end) {
-                // It may begin a CR LF with the next chunk.
-                state.pending_cr = true;
-                ++in;
-                break;
-            }
-            if (!lf_line_ends || !at_dropped_cr(in, end)) *at++ = static_cast<char>(byte);
+            *at++ = static_cast<char>(byte);
             ++in;
         } else if (!is_lead_byte(byte)) {
             at = put_utf8(at, cp932_byte_character(byte));
@@ -220,8 +187,6 @@ std::size_t cp932_to_utf8(Utf8Conversion& state, const char* text, std::size_t l
 
 std::size_t cp932_to_utf8_finish(Utf8Conversion& state, char* out) {
     char* at = out;
-    if (state.pending_cr) *at++ = '\r';
-    state.pending_cr = false;
     if (state.pending_lead != 0) at = put_utf8(at, replacement_character);
     state.pending_lead = 0;
     return static_cast<std::size_t>(at - out);

@@ -24,29 +24,24 @@ char32_t cp932_pair_character(unsigned char lead, unsigned char trail);
 int cp932_code(char32_t character);
 
 // Code page 932 text to UTF-8, one chunk after the other. A first byte that
-// ends a chunk waits here for the chunk that follows; so does a CR, when line
-// ends are to be LF alone.
+// ends a chunk waits here for the chunk that follows.
 struct Utf8Conversion {
-    bool lf_line_ends = false;  // each CR LF is written as LF
     unsigned char pending_lead = 0;  // 0: none
-    bool pending_cr = false;
 };
 
 // The most UTF-8 bytes that `length` bytes of code page 932 text can give,
-// a first byte or a CR left by the chunk before included: a chunk never
-// ends with both waiting.
+// a first byte left by the chunk before included.
 constexpr std::size_t utf8_room(std::size_t length) { return 3 * length + 3; }
 
 // Converts `length` bytes into `out`, which holds at least utf8_room(length)
 // bytes; returns the bytes written. Every byte is accounted for: what code
 // page 932 does not map becomes U+FFFD, a first byte without a second byte
 // after it gives U+FFFD and the byte after it is converted on its own. CR and
-// LF pass unchanged, but for the CR of a CR LF under lf_line_ends.
+// LF pass unchanged: the line ends are the writer's (LF alone in UTF-8 output).
 std::size_t cp932_to_utf8(Utf8Conversion& state, const char* text, std::size_t length, char* out);
 
-// Ends the text: a CR still waiting is written, a first byte still waiting
-// becomes U+FFFD. `out` holds at least utf8_room(0) bytes; returns the bytes
-// written.
+// Ends the text: a first byte still waiting becomes U+FFFD. `out` holds at
+// least utf8_room(0) bytes; returns the bytes written.
 std::size_t cp932_to_utf8_finish(Utf8Conversion& state, char* out);
 
 // Well-formed UTF-8: no stray or missing continuation byte, no overlong

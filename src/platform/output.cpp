@@ -66,7 +66,7 @@ TextLine out_line(OutStream& out) {
         drain(out);
     }
     if (out.failed) return line_in(out.spare_line, sizeof out.spare_line);
-    return line_in(out.buffer.get() + out.used, line_room);
+    return line_in(out.buffer.get() + out.used, line_room, out.lf_line_ends);
 }
 
 void out_take(OutStream& out, const TextLine& line) {
@@ -109,7 +109,7 @@ void out_clear(OutStream& out) { out.used = 0; }
 bool out_use_utf8(OutStream& out) {
     if (out.converted == nullptr) out.converted.reset(new (std::nothrow) char[utf8_room(utf8_piece_size)]);
     if (out.converted == nullptr) out.failed = true;
-    out.conversion.lf_line_ends = true;
+    out.lf_line_ends = !out.console;
     return !out.failed;
 }
 

@@ -22,10 +22,12 @@ struct OutStream {
     bool console = false;
     std::size_t used = 0;
     std::unique_ptr<char[]> buffer;
-    // UTF-8 mode: the converted text of one piece of the buffer, and what
-    // waits for the next piece: a first byte of a pair, a CR that may begin a CR LF.
+    // UTF-8 mode: the converted text of one piece of the buffer, and a first
+    // byte of a pair that waits for the next piece.
     std::unique_ptr<char[]> converted;
     Utf8Conversion conversion;
+    // The lines end in LF alone: UTF-8 mode on a sink that takes bytes.
+    bool lf_line_ends = false;
     // The room of a line that is dropped: the stream has failed, or a stream
     // in memory is full.
     char spare_line[line_room];
@@ -39,8 +41,9 @@ constexpr std::size_t out_buffer_size = 1 << 19;
 // Binds the stream to `sink` with an empty buffer; false when the buffer
 // cannot be had, and the stream is then failed.
 bool out_open(OutStream& out, std::FILE* sink);
-// Puts the stream into UTF-8 mode before anything is written; false when the
-// room for the conversion cannot be had, and the stream is then failed.
+// Puts the stream into UTF-8 mode before anything is written, its lines
+// ending in LF alone (a console keeps CR LF: it is given characters); false
+// when the room for the conversion cannot be had, and the stream is then failed.
 bool out_use_utf8(OutStream& out);
 // A line with line_room bytes of room at the end of the buffer, which goes
 // out first when less is left; out_take adds the line's bytes to the stream.
