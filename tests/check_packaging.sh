@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what a user gets from a finished build: the manual renders without a
-# warning, `cmake --install` puts the program and the manual in place, and the
-# .tar.gz and .deb that CPack makes hold them and run.
+# warning, `cmake --install --strip` puts the program, the manual and the
+# documents in place, and the .tar.gz and .deb that CPack makes hold them and
+# run; lintian finds no error in the .deb.
 #   tests/check_packaging.sh [BUILD_DIR]     (default build/release)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +13,7 @@ fail() {
   exit 1
 }
 
-for tool in groff cpack dpkg-deb tar; do
+for tool in groff cpack dpkg-deb tar gzip readelf lintian; do
   command -v "$tool" >/dev/null || fail "needs $tool"
 done
 
@@ -45,13 +46,25 @@ fi
 
 # The install into a prefix of its own.
 prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" > "$work/install.txt"
-for file in bin/vorn share/man/man1/vorn.1 share/doc/vorn/LICENSE share/doc/vorn/README.md; do
+cmake --install "$build" --prefix "$prefix" --strip > "$work/install.txt"
+doc=share/doc/vorn
+for file in bin/vorn share/man/man1/vorn.1.gz $doc/copyright $doc/changelog.gz $doc/README.md; do
   [ -f "$prefix/$file" ] || fail "cmake --install left out $file"
 done
 [ -x "$prefix/bin/vorn" ] || fail "the installed program cannot be run"
-cmp -s "$manual" "$prefix/share/man/man1/vorn.1" || fail "the installed manual is not the one built"
+! readelf -S "$prefix/bin/vorn" | grep -q '\.symtab' || fail "cmake --install --strip left the symbols in"
+gzip -dc "$prefix/share/man/man1/vorn.1.gz" | cmp -s "$manual" - || fail "the installed manual is not the one built"
 check_version "$prefix/bin/vorn"
+
+# The changelog's newest entry is this version, by the packages' maintainer;
+# the copyright file holds the licence's terms.
+gzip -dc "$prefix/$doc/changelog.gz" > "$work/changelog"
+head -1 "$work/changelog" | grep -q "^vorn ($version) " ||
+  fail "the changelog's newest entry is not version $version: $(head -1 "$work/changelog")"
+changelog_maintainer=$(sed -n 's/^ -- \(.*>\)  .*$/\1/p' "$work/changelog" | head -1)
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$prefix/$doc/copyright" ||
+  fail "the copyright file is not in the machine-readable format"
+grep -q '^ Permission is hereby granted' "$prefix/$doc/copyright" || fail "the copyright file lacks the licence"
 
 # The packages, made outside the build folder.
 packages=$work/packages
@@ -64,16 +77,22 @@ tgz=$(find "$packages" -maxdepth 1 -name "vorn-$version-*.tar.gz")
 [ -n "$tgz" ] || fail "no vorn-$version-*.tar.gz"
 tar tzf "$tgz" > "$work/tgz.txt"
 grep -q '^[^/]*/bin/vorn$' "$work/tgz.txt" || fail "the .tar.gz holds no bin/vorn"
-grep -q '^[^/]*/share/man/man1/vorn\.1$' "$work/tgz.txt" || fail "the .tar.gz holds no manual"
+grep -q '^[^/]*/share/man/man1/vorn\.1\.gz$' "$work/tgz.txt" || fail "the .tar.gz holds no manual"
 
 deb=$(find "$packages" -maxdepth 1 -name "vorn_${version}_*.deb")
 [ -n "$deb" ] || fail "no vorn_${version}_*.deb"
 [ "$(dpkg-deb -f "$deb" Package)" = vorn ] || fail "the .deb is not named vorn"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the .deb is not version $version"
 dpkg-deb -c "$deb" > "$work/deb.txt"
-grep -q ' \./usr/bin/vorn$' "$work/deb.txt" || fail "the .deb holds no /usr/bin/vorn"
-grep -q ' \./usr/share/man/man1/vorn\.1$' "$work/deb.txt" || fail "the .deb holds no manual"
-grep -q ' \./usr/share/doc/vorn/LICENSE$' "$work/deb.txt" || fail "the .deb holds no LICENSE"
+for file in usr/bin/vorn usr/share/man/man1/vorn.1.gz usr/$doc/copyright usr/$doc/changelog.gz; do
+  grep -q " \./$file\$" "$work/deb.txt" || fail "the .deb holds no /$file"
+done
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$changelog_maintainer" ] ||
+  fail "the .deb's maintainer $(dpkg-deb -f "$deb" Maintainer) is not the changelog's $changelog_maintainer"
+# What a distribution checks: any error fails; warnings are shown.
+lintian --fail-on error --display-level '>=warning' "$deb" > "$work/lintian.txt" 2>&1 ||
+  fail "lintian: $(cat "$work/lintian.txt")"
+grep -v '^running with root privileges' "$work/lintian.txt" || true
 
 # The unpacked program runs and lists the demo song as the built one does.
 dpkg-deb -x "$deb" "$work/unpacked"
@@ -84,4 +103,4 @@ demo=$root/examples/DEMO.RCP
 cmp -s "$work/demo-built.txt" "$work/demo-unpacked.txt" ||
   fail "the packaged program lists the demo song otherwise than the built one"
 
-echo "check_packaging.sh: manual, install, .tar.gz and .deb of vorn $version are in order"
+echo "check_packaging.sh: manual, install, .tar.gz and .deb of vorn $version are in order, lintian finds no error"
