@@ -1,6 +1,6 @@
-// The program's listing output when it cannot be written: a full disk
+// The program's output streams when they cannot be written: a full disk
 // (/dev/full) ends the run with status 1 and one message, a reader that goes
-// away early ends it quietly.
+// away early ends it quietly, a pipe left non-blocking is waited on.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -105,17 +107,30 @@ TEST(WriteErrors, FullDiskStopsBeforeTheNextFilesMessage) {
 }
 
 TEST(WriteErrors, ListingCutShortByAFileSizeLimitIsAFailure) {
-    // The output takes the first bytes of each write and refuses the rest: a
+    // The output takes the first bytes of a write and refuses the rest: a
     // short write, not a failed one, must still end the run with status 1.
-    std::string dir = directory_with({{"LONG.RCP", long_song()}});
-    RunResult normal = run_vorn({"LONG.RCP"}, dir);
-    ASSERT_EQ(normal.status, 0);
-    for (long limit : {100L, 1000L, 300000L}) {
-        SCOPED_TRACE(limit);
-        ASSERT_GT(normal.out.size(), static_cast<std::size_t>(limit));
+    // The demo's listing goes out in one write, the last one of the run.
+    struct Case {
+        std::string name;
+        Bytes song;
+        long limit;
+    };
+    const std::vector<Case> cases = {
+        {"LONG.RCP", long_song(), 100},
+        {"LONG.RCP", long_song(), 1000},
+        {"LONG.RCP", long_song(), 300000},
+        {"DEMO.RCP", read_file(demo_path), 100},
+        {"DEMO.RCP", read_file(demo_path), 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + ", limit " + std::to_string(c.limit));
+        std::string dir = directory_with({{c.name, c.song}});
+        RunResult normal = run_vorn({c.name}, dir);
+        ASSERT_EQ(normal.status, 0);
+        ASSERT_GT(normal.out.size(), static_cast<std::size_t>(c.limit));
         int out_fd = anonymous_file();
         int err_fd = anonymous_file();
-        StartedProgram program = start_vorn({"LONG.RCP"}, dir, out_fd, err_fd, limit);
+        StartedProgram program = start_vorn({c.name}, dir, out_fd, err_fd, c.limit);
         Ending ending = finish(program, err_fd);
         lseek(out_fd, 0, SEEK_SET);
         std::string written = read_all(out_fd);
@@ -123,7 +138,7 @@ TEST(WriteErrors, ListingCutShortByAFileSizeLimitIsAFailure) {
         EXPECT_EQ(ending.signal, 0);
         EXPECT_EQ(ending.status, 1);
         EXPECT_EQ(ending.err, write_failure);
-        EXPECT_EQ(written, normal.out.substr(0, static_cast<std::size_t>(limit)));
+        EXPECT_EQ(written, normal.out.substr(0, static_cast<std::size_t>(c.limit)));
     }
 }
 
@@ -170,3 +185,72 @@ TEST(WriteErrors, ReaderThatClosesEarlyEndsTheRunQuietly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads `fd` to its end slowly, so that the writer finds the pipe full
+// again and again.
+std::string read_slowly(int fd) {
+    usleep(50000);
+    std::string text;
+    char chunk[4096];
+    for (int reads = 1;; ++reads) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(got));
+        if (reads % 16 == 0) usleep(1000);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(WriteErrors, NonBlockingPipeIsWaitedOn) {
+    // A parent may leave its pipe non-blocking; the program then waits for
+    // room and goes on, and the reader gets everything, for either stream in
+    // either encoding. 2000 files that cannot be read give more messages
+    // than a pipe holds (64 KiB).
+    std::string dir = directory_with({{"LONG.RCP", long_song()}});
+    std::string messages_dir = make_temp_dir();
+    for (int i = 0; i < 2000; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/SHORT_FILE_OF_ONE_HUNDRED_BYTES_%04i.RCP", i);
+        write_file(messages_dir + name, Bytes(100, 0));
+    }
+    struct Case {
+        std::string what;
+        bool errors;  // the stream that goes to the pipe
+        std::vector<std::string> args;
+        std::string cwd;
+    };
+    const std::vector<Case> cases = {
+        {"listing", false, {"LONG.RCP"}, dir},
+        {"listing, UTF-8", false, {"--utf8", "LONG.RCP"}, dir},
+        {"messages", true, {"*.RCP"}, messages_dir},
+        {"messages, UTF-8", true, {"--utf8", "*.RCP"}, messages_dir},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult normal = run_vorn(c.args, c.cwd);
+        ASSERT_EQ(normal.status, 0);
+        ASSERT_GT((c.errors ? normal.err : normal.out).size(), 100000u);
+        int pipe_fds[2];
+        ASSERT_EQ(pipe(pipe_fds), 0);
+        ASSERT_EQ(fcntl(pipe_fds[1], F_SETFL, fcntl(pipe_fds[1], F_GETFL) | O_NONBLOCK), 0);
+        int other_fd = anonymous_file();
+        StartedProgram program = c.errors ? start_vorn(c.args, c.cwd, other_fd, pipe_fds[1])
+                                          : start_vorn(c.args, c.cwd, pipe_fds[1], other_fd);
+        close(pipe_fds[1]);
+        std::string piped = read_slowly(pipe_fds[0]);
+        close(pipe_fds[0]);
+        ProgramEnd end = wait_vorn(program);
+        lseek(other_fd, 0, SEEK_SET);
+        std::string other = read_all(other_fd);
+        close(other_fd);
+        EXPECT_EQ(end.signal, 0);
+        EXPECT_EQ(end.status, 0);
+        EXPECT_TRUE(piped == (c.errors ? normal.err : normal.out)) << piped.size() << " bytes arrived";
+        EXPECT_EQ(other, c.errors ? normal.out : normal.err);
+    }
+}

@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t utf8_piece_size = 1 << 16;
 
 void put_sink(OutStream& out, const char* bytes, std::size_t length) {
-    if (length != 0 && !out.failed && std::fwrite(bytes, 1, length, out.sink) != length) out.failed = true;
+    if (length != 0 && !out.failed && !write_sink(out.sink, bytes, length)) out.failed = true;
 }
 
 void put_converted(OutStream& out, const char* text, std::size_t length) {

@@ -10,6 +10,13 @@
 // console that is given characters instead of bytes.
 bool prepare_sink(std::FILE* sink);
 
+// Hands all `length` bytes to the file, pipe or terminal behind `sink`,
+// going on after a short write and waiting while a stream that a parent left
+// non-blocking is full. False when the system takes no more (a full disk, a
+// file-size limit, a closed pipe). A stream of the C library without a
+// descriptor (one in memory) takes the bytes through fwrite.
+bool write_sink(std::FILE* sink, const char* bytes, std::size_t length);
+
 // Writes code page 932 text to the console behind `sink` as characters and
 // returns how many bytes it took: a first byte of a double-byte character
 // at the very end waits for the next write unless `last`. Sets `failed`

@@ -33,6 +33,9 @@ std::size_t whole_characters(const char* text, std::size_t length) {
     return at;
 }
 
+// Bounded pieces of a write to a file or a pipe: WriteFile counts in DWORD.
+constexpr std::size_t sink_piece = 1 << 20;
+
 bool put_characters(HANDLE console, const std::wstring& text) {
     // Pieces of bounded size: older consoles refuse very long writes.
     constexpr std::size_t piece = 8192;
@@ -59,4 +62,24 @@ std::size_t write_console(std::FILE* sink, const char* text, std::size_t length,
     std::size_t taken = last ? length : whole_characters(text, length);
     if (console == nullptr || !put_characters(console, cp932_to_wide(text, taken))) failed = true;
     return taken;
+}
+
+bool write_sink(std::FILE* sink, const char* bytes, std::size_t length) {
+    int fd = _fileno(sink);
+    auto handle = fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) return std::fwrite(bytes, 1, length, sink) == length;
+    while (length != 0) {
+        DWORD count = static_cast<DWORD>(std::min(sink_piece, length));
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes, count, &written, nullptr)) return false;
+        // Windows has no poll for pipes, and a pipe cannot be made
+        // non-blocking with O_NONBLOCK: only a named pipe that its maker
+        // set to PIPE_NOWAIT is. Such a pipe, when full, takes part of a
+        // write or none of it and still reports success; so a write that
+        // took nothing waits a moment and is made again.
+        if (written == 0) Sleep(1);
+        bytes += written;
+        length -= written;
+    }
+    return true;
 }
