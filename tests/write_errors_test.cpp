@@ -1,11 +1,13 @@
 // The program's output streams when they cannot be written: a full disk
 // (/dev/full) ends the run with status 1 and one message, a reader that goes
-// away early ends it quietly, a pipe left non-blocking is waited on.
+// away early ends it quietly, a pipe left non-blocking is waited on; and an
+// output that is also an input.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -252,5 +254,59 @@ TEST(WriteErrors, NonBlockingPipeIsWaitedOn) {
         EXPECT_EQ(end.status, 0);
         EXPECT_TRUE(piped == (c.errors ? normal.err : normal.out)) << piped.size() << " bytes arrived";
         EXPECT_EQ(other, c.errors ? normal.out : normal.err);
+    }
+}
+
+TEST(WriteErrors, TheListingsOwnOutputFileIsNotRead) {
+    // `vorn B.RCP >> B.RCP` and `vorn B.RCP 1<> B.RCP`: the song is the
+    // file that the listing goes to. It is not read, and it stays as it was
+    // unless a later file's listing goes into it; the run goes on.
+    const Bytes song = read_file(demo_path);
+    std::string dir = directory_with({{"B.RCP", song}, {"C.RCP", song}});
+    const std::string c_listing = run_vorn({"C.RCP"}, dir).out;
+    struct Case {
+        std::string what;
+        int flags;  // how the shell opens the output
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases = {
+        {">> B.RCP", O_WRONLY | O_APPEND, {"B.RCP"}},
+        {"1<> B.RCP", O_RDWR, {"B.RCP"}},
+        {">> B.RCP, then C.RCP", O_WRONLY | O_APPEND, {"B.RCP", "C.RCP"}},
+        {"1<> B.RCP, then C.RCP", O_RDWR, {"B.RCP", "C.RCP"}},
+        {">> B.RCP, both found by the search", O_WRONLY | O_APPEND, {"*.RCP"}},
+    };
+    const std::string path = dir + "/B.RCP";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path, song);
+        // A time long past, so that any write to the file shows.
+        const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+        int out_fd = open(path.c_str(), c.flags);
+        ASSERT_GE(out_fd, 0);
+        int err_fd = anonymous_file();
+        StartedProgram program = start_vorn(c.args, dir, out_fd, err_fd);
+        close(out_fd);
+        Ending ending = finish(program, err_fd);
+        EXPECT_EQ(ending.signal, 0);
+        EXPECT_EQ(ending.status, 0);
+        EXPECT_EQ(ending.err, cannot_read("B.RCP"));
+        const Bytes now = read_file(path);
+        const std::string text(now.begin(), now.end());
+        const std::string original(song.begin(), song.end());
+        if (c.args.size() == 1 && c.args[0] == "B.RCP") {
+            EXPECT_TRUE(now == song);
+            struct stat status;
+            ASSERT_EQ(stat(path.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mtim.tv_sec, past[1].tv_sec);
+            EXPECT_EQ(status.st_mtim.tv_nsec, 0);
+        } else if (c.flags & O_APPEND) {
+            EXPECT_EQ(text, original + c_listing);
+        } else {
+            // Written from the start of the file, over the song.
+            ASSERT_GE(text.size(), c_listing.size());
+            EXPECT_EQ(text.substr(0, c_listing.size()), c_listing);
+        }
     }
 }

@@ -49,7 +49,8 @@ struct InputFile {
 };
 
 // Opens `path` for reading without waiting on it: only a regular file opens;
-// a FIFO, a device, a directory or a missing file leaves the result not open.
+// a FIFO, a device, a directory or a missing file leaves the result not open,
+// and so does the file that standard output writes to.
 // The buffer must be made; it stays lent to the file while the file is read.
 InputFile open_input(const std::string& path, InputBuffer& buffer);
 // A song of `size` bytes at `data`, which must outlive the reads.

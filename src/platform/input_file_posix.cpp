@@ -27,6 +27,11 @@ InputFile open_input(const std::string& path, InputBuffer& buffer) {
     // counts is what was opened.
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return InputFile{};
+    // The file that the listing goes to (`>> SONG.RCP`) is not read: the
+    // listing would overwrite it while it is read.
+    struct stat output;
+    if (fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == status.st_dev && output.st_ino == status.st_ino)
+        return InputFile{};
     return opened_input(std::move(handle), buffer);
 }
 

@@ -29,6 +29,14 @@ InputFile open_input(const std::string& path, InputBuffer& buffer) {
     if (GetFileType(opened) != FILE_TYPE_DISK || !GetFileInformationByHandle(opened, &information) ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return InputFile{};
+    // The file that the listing goes to (`>> SONG.RCP`) is not read: the
+    // listing would overwrite it while it is read.
+    BY_HANDLE_FILE_INFORMATION output;
+    HANDLE listing = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (listing != nullptr && listing != INVALID_HANDLE_VALUE && GetFileInformationByHandle(listing, &output) &&
+        output.dwVolumeSerialNumber == information.dwVolumeSerialNumber &&
+        output.nFileIndexHigh == information.nFileIndexHigh && output.nFileIndexLow == information.nFileIndexLow)
+        return InputFile{};
     return opened_input(std::move(handle), buffer);
 }
 
