@@ -257,6 +257,29 @@ TEST(WriteErrors, NonBlockingPipeIsWaitedOn) {
     }
 }
 
+TEST(WriteErrors, TextThatEndsTheRunUnwrittenIsAFailure) {
+    // /H and /? write the usage text to the error output, --help and
+    // --version theirs to the standard output.
+    struct Case {
+        std::string arg;
+        bool errors_full;
+    };
+    for (const Case& c : {Case{"/H", true}, Case{"/?", true}, Case{"-H", true}, Case{"--help", false},
+                          Case{"--version", false}}) {
+        SCOPED_TRACE(c.arg);
+        int full_fd = open("/dev/full", O_WRONLY);
+        ASSERT_GE(full_fd, 0);
+        int file_fd = anonymous_file();
+        StartedProgram program = c.errors_full ? start_vorn({c.arg}, ".", file_fd, full_fd)
+                                               : start_vorn({c.arg}, ".", full_fd, file_fd);
+        close(full_fd);
+        ProgramEnd end = wait_vorn(program);
+        close(file_fd);
+        EXPECT_EQ(end.signal, 0);
+        EXPECT_EQ(end.status, 1);
+    }
+}
+
 TEST(WriteErrors, TheListingsOwnOutputFileIsNotRead) {
     // `vorn B.RCP >> B.RCP` and `vorn B.RCP 1<> B.RCP`: the song is the
     // file that the listing goes to. It is not read, and it stays as it was

@@ -97,6 +97,27 @@ bool list_arguments(Run& run) {
     return all_found;
 }
 
+// Everything the run does once its buffers are had; the exit status.
+int run_command(Run& run, const CommandLine& command) {
+    run.options = command.options;
+    if (command.show_help) {
+        write_help_text(run.listing);
+    } else if (command.show_version) {
+        write_version_text(run.listing);
+    } else if (command.show_usage) {
+        print_usage(run.listing, run.errors);
+        // A text that ends the run and cannot be written is a failure.
+        if (run.errors.failed) return 1;
+    } else if (run.options.paths.empty()) {
+        report_no_file(run);
+        print_usage(run.listing, run.errors);
+        return 1;
+    } else if (!list_arguments(run) || run.listing.failed) {
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int vorn_main(int argc, const char* const* argv) {
@@ -104,27 +125,29 @@ int vorn_main(int argc, const char* const* argv) {
     // library would split each of their writes in two.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
+    // The run's buffers are taken once, here: a run that cannot have them
+    // lists nothing and says so without them.
     std::unique_ptr<Run> run(new (std::nothrow) Run);
-    if (run == nullptr || !out_open(run->listing, stdout) || !out_open(run->errors, stderr)) return 1;
-    CommandLine command = parse_options(argc, argv);
-    run->options = command.options;
-    // Each stream decides for itself; --utf8 sets both.
-    if (run->options.utf8 || is_utf8_terminal(stdout)) out_use_utf8(run->listing);
-    if (run->options.utf8 || is_utf8_terminal(stderr)) out_use_utf8(run->errors);
-    int status = 0;
-    if (command.show_help) {
-        write_help_text(run->listing);
-    } else if (command.show_version) {
-        write_version_text(run->listing);
-    } else if (command.show_usage) {
-        print_usage(run->listing, run->errors);
-    } else if (run->options.paths.empty()) {
-        report_no_file(*run);
-        print_usage(run->listing, run->errors);
-        status = 1;
-    } else if (!list_arguments(*run) || run->listing.failed) {
-        status = 1;
+    if (run == nullptr || !out_open(run->listing, stdout) || !out_open(run->errors, stderr) ||
+        !make_input_buffer(run->input_buffer)) {
+        report_no_memory_unbuffered();
+        return 1;
     }
+    int status = 0;
+    try {
+        CommandLine command = parse_options(argc, argv);
+        // Each stream decides for itself; --utf8 sets both.
+        bool utf8_listing = command.options.utf8 || is_utf8_terminal(stdout);
+        bool utf8_errors = command.options.utf8 || is_utf8_terminal(stderr);
+        if ((utf8_listing && !out_use_utf8(run->listing)) || (utf8_errors && !out_use_utf8(run->errors))) {
+            report_no_memory_unbuffered();
+            return 1;
+        }
+        status = run_command(*run, command);
+    } catch (const std::bad_alloc&) {
+        report_no_memory(*run);
+    }
+    if (run->out_of_memory) status = 1;
     if (!out_finish(run->listing)) {
         report_write_failure(*run);
         status = 1;
@@ -135,10 +158,6 @@ int vorn_main(int argc, const char* const* argv) {
 
 void list_file(Run& run, const std::string& directory_prefix, const FindEntry& entry) {
     std::string shown_path = shown_name(directory_prefix) + entry.shown_name;
-    if (!make_input_buffer(run.input_buffer)) {
-        report_no_memory(run);
-        return;
-    }
     InputFile file = open_input(directory_prefix + entry.name, run.input_buffer);
     if (!file.open) {
         report_cannot_read(run, shown_path.c_str());

@@ -1,6 +1,7 @@
 #include <new>
 
 #include "driver/driver.h"
+#include "driver/messages.h"
 #include "platform/arguments.h"
 
 int main(int argc, char** argv) {
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
     try {
         read_arguments(argc, argv, arguments);
     } catch (const std::bad_alloc&) {
+        report_no_memory_unbuffered();
         return 1;
     }
     return vorn_main(static_cast<int>(arguments.texts.size()), arguments.pointers.data());

@@ -1,7 +1,14 @@
 #include "driver/messages.h"
 
+#include <cstdio>
+
+#include "platform/system_stream.h"
 
 namespace {
+
+// メモリーが足りません。
+constexpr char no_memory_text[] =
+    "\n\x83\x81\x83\x82\x83\x8a\x81\x5b\x82\xaa\x91\xab\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\n";
 
 // Once the listing cannot be written the run stops there: the write failure
 // is the one message left to give, and vorn_main gives it.
@@ -46,11 +53,20 @@ void report_foreign_file(Run& run, const char* path) {
 }
 
 void report_no_memory(Run& run) {
+    run.out_of_memory = true;
     if (!begin_message(run)) return;
-    // メモリーが足りません。
-    out_text(run.errors, "\n\x83\x81\x83\x82\x83\x8a\x81\x5b\x82\xaa\x91\xab\x82\xe8\x82\xdc\x82\xb9"
-                        "\x82\xf1\x81\x42\n");
+    out_text(run.errors, no_memory_text);
     end_message(run);
+}
+
+void report_no_memory_unbuffered() {
+    char text[2 * sizeof no_memory_text];
+    std::size_t length = 0;
+    for (const char* c = no_memory_text; *c != '\0'; ++c) {
+        if (*c == '\n') text[length++] = '\r';
+        text[length++] = *c;
+    }
+    write_sink(stderr, text, length);
 }
 
 void report_write_failure(Run& run) {

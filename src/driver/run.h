@@ -10,5 +10,6 @@ struct Run {
     Options options;
     OutStream listing;  // standard output
     OutStream errors;   // standard error: messages and the usage text
-    InputBuffer input_buffer;  // made for the first file, used for every one
+    InputBuffer input_buffer;  // made at the start, used for every file
+    bool out_of_memory = false;  // something was dropped for want of memory
 };
