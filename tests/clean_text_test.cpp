@@ -63,6 +63,11 @@ const std::vector<CleanCase> clean_cases = {
     {"pair right after a plain word stays", padded("ABCDEFGH\x81\x40", 16), "ABCDEFGH\x81\x40"},
     {"pair across a word edge stays", padded("ABCDEFG\x81\x40" "Z", 16), "ABCDEFG\x81\x40" "Z"},
     {"control byte in the second word", padded("ABCDEFGHIJ\x1B[2J", 24), "ABCDEFGHIJ [2J"},
+    // Where the eight-byte check hands over to the byte-by-byte scan.
+    {"~ on the byte path", padded("A~", 16), "A~"},
+    {"~ right after a plain word", padded("ABCDEFGH~", 16), "ABCDEFGH~"},
+    {"0x1F inside an otherwise plain word", padded("ABC\x1F" "EFGH", 16), "ABC EFGH"},
+    {"0x7F last in an otherwise plain word", padded("ABCDEFG\x7F" "Z", 16), "ABCDEFG Z"},
     {"broken pair at the end of a plain run", padded("ABCDEFGHIJKLMNO\x81", 16), "ABCDEFGHIJKLMNO"},
     {"two broken lead bytes run on twice", padded("AB\x81\0\x81\0CD"s, 28), "AB    CD"},
     {"tab blanked, scan ends", padded("AB\tCD", 14), "AB CD"},

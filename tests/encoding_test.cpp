@@ -284,6 +284,14 @@ TEST(ComposedCharacters, KanaWithAFollowingMark) {
         {"\xE3\x82\xA6\xE3\x82\x99", U'\x30F4', 6},  // ウ: ヴ
         {"\xE3\x83\xAF\xE3\x82\x99", U'\x30F7', 6},  // ワ: ヷ
         {"\xE3\x83\xBD\xE3\x82\x99", U'\x30FE', 6},  // ヽ: ヾ
+        // The last kana of each row that composes.
+        {"\xE3\x81\xA1\xE3\x82\x99", U'\x3062', 6},  // ち: ぢ
+        {"\xE3\x83\x81\xE3\x82\x99", U'\x30C2', 6},  // チ: ヂ
+        {"\xE3\x81\xA8\xE3\x82\x99", U'\x3069', 6},  // と: ど
+        {"\xE3\x83\x88\xE3\x82\x99", U'\x30C9', 6},  // ト: ド
+        {"\xE3\x81\xBB\xE3\x82\x99", U'\x307C', 6},  // ほ: ぼ
+        {"\xE3\x83\x9B\xE3\x82\x9A", U'\x30DD', 6},  // ホ: ポ
+        {"\xE3\x83\xB2\xE3\x82\x99", U'\x30FA', 6},  // ヲ: ヺ
         {"\xE3\x81\x8B\xE3\x82\x9A", U'\x304B', 3},  // か has no semi-voiced form
         {"\xE3\x82\xA2\xE3\x82\x99", U'\x30A2', 3},  // ア has no voiced form
         {"\xE3\x83\x90", U'\x30D0', 3},              // バ already composed
@@ -315,6 +323,9 @@ TEST(ShownName, InCodePage932) {
         {"kanji outside code page 932", "\xF0\xA0\xAE\xB7\xE9\x87\x8E\xE5\xAE\xB6.RCP",
          "?\x96\xEC\x89\xC6.RCP"},                                                               // 𠮷野家
         {"composed kana outside code page 932", "\xE3\x83\xAF\xE3\x82\x99", "?"},                 // ヷ
+        {"the last of the wa row outside code page 932", "\xE3\x83\xB2\xE3\x82\x99", "?"},      // ヺ
+        {"the last of the ka row, hiragana", "\xE3\x81\xA1\xE3\x82\x99", "\x82\xC0"},           // ぢ
+        {"the last of the ka row, katakana", "\xE3\x83\x81\xE3\x82\x99", "\x83\x61"},           // ヂ
         {"mark that combines with nothing", "a\xE3\x82\x99.RCP", "a?.RCP"},
         {"half-width katakana", "\xEF\xBD\xB1.RCP", "\xB1.RCP"},                                  // ｱ
         {"several pairs for one character", "\xE2\x85\xB0\xE2\x89\x92\xE2\x85\xA0\xEF\xBF\xA2",

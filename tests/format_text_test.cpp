@@ -53,7 +53,7 @@ TEST(FormatText, NumbersAsPrintfWrites) {
 }
 
 TEST(FormatText, TextsAndCharactersAsPrintfWrites) {
-    const char* formats[] = {"%s", "%-12s|", "%12s", "%-4s|", "%.2s", "%3s", "%-20s"};
+    const char* formats[] = {"%s", "%-12s|", "%12s", "%-4s|", "%.2s", "%3s", "%-20s", "%.0s|", "%-3.0s|"};
     const char* texts[] = {"", "a", "abcdef", "abcdefghijklmnopqrstuvwxyz", "%s%n"};
     for (const char* format : formats)
         for (const char* text : texts) EXPECT_EQ(ours(format, text), reference(format, text));
@@ -71,6 +71,11 @@ TEST(FormatText, CutToCapacityAndAlwaysTerminated) {
     EXPECT_STREQ(text, "abcd");
     EXPECT_EQ(format_text(text, 1, "abc"), 0u);
     EXPECT_STREQ(text, "");
+    // A %% that meets the cut exactly: no byte past it, and the room filled to the last.
+    EXPECT_EQ(format_text(text, sizeof text, "abcd%%"), 4u);
+    EXPECT_STREQ(text, "abcd");
+    EXPECT_EQ(format_text(text, sizeof text, "abc%%x"), 4u);
+    EXPECT_STREQ(text, "abc%");
 }
 
 TEST(FormatText, FieldWritersMatchTheirConversions) {

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -17,6 +20,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/driver.h"
@@ -188,6 +192,32 @@ TEST(InputFile, ANameThatCannotBeOpenedLeavesTheFileNotOpen) {
     InputBuffer none;
     EXPECT_FALSE(open_input(path, none).open);
     EXPECT_TRUE(open_input(path, buffer).open);
+}
+
+TEST(InputFile, AFailedReadDoesNotSetTheEndFlag) {
+    // A file that the system refuses to read, as a disk error would: the
+    // read fails and the end flag stays clear, as feof after a read error.
+    const std::string path = write_temp(pattern_bytes(2000));
+#ifdef _WIN32
+    HANDLE refusing = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(refusing, INVALID_HANDLE_VALUE);
+    FileHandle handle(reinterpret_cast<std::intptr_t>(refusing));
+#else
+    int refusing = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(refusing, 0);
+    FileHandle handle(refusing);
+#endif
+    InputBuffer buffer;
+    ASSERT_TRUE(make_input_buffer(buffer));
+    InputFile file = opened_input(std::move(handle), buffer);
+    std::uint8_t bytes[100];
+    EXPECT_FALSE(read_input(file, bytes, sizeof bytes));
+    EXPECT_FALSE(input_at_end(file));
+    // Past the end as well: the read fails for the error, not for the end.
+    seek_input(file, 5000);
+    EXPECT_FALSE(read_input(file, bytes, sizeof bytes));
+    EXPECT_FALSE(input_at_end(file));
 }
 
 // ---- A name swapped after the search.

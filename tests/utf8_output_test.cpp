@@ -332,12 +332,12 @@ TEST(Utf8Output, EachStreamDecidesForItself) {
 
 namespace {
 
-// An output stream in UTF-8 mode writing into memory.
-struct Utf8Stream {
+// An output stream writing into memory, in UTF-8 mode unless told otherwise.
+struct MemoryStream {
     MemoryFile memory;
     OutStream out;
-    Utf8Stream() {
-        if (!out_open(out, memory.file) || !out_use_utf8(out)) throw std::runtime_error("out_open");
+    explicit MemoryStream(bool utf8 = true) {
+        if (!out_open(out, memory.file) || (utf8 && !out_use_utf8(out))) throw std::runtime_error("out_open");
     }
     // What the sink holds so far.
     std::string sunk() { return whole_text(memory); }
@@ -356,7 +356,7 @@ struct Utf8Stream {
 }  // namespace
 
 TEST(Utf8OutStream, FirstByteAtTheEndOfTheBufferJoinsItsSecondByteAcrossTheDrain) {
-    Utf8Stream stream;
+    MemoryStream stream;
     stream.fill_leaving(1);
     stream.put_raw("\x82");  // the first byte of あ, the buffer's last byte
     ASSERT_EQ(stream.out.used, out_buffer_size);
@@ -381,7 +381,7 @@ TEST(Utf8OutStream, PairsAcrossThePiecesOfOneDrain) {
         expected += ah ? "\xE4\xBA\x9C" : "\xE8\xA1\xA8";
     }
     expected += std::string(piece - 1, 'B');
-    Utf8Stream stream;
+    MemoryStream stream;
     stream.put_raw(text);
     ASSERT_TRUE(out_finish(stream.out));
     EXPECT_TRUE(stream.sunk() == expected);
@@ -402,13 +402,13 @@ TEST(Utf8OutStream, FirstByteStillWaitingAtTheEndBecomesTheReplacementCharacter)
         {"a first byte before a byte that is no second byte", "A\x81\x30Z", "A" + fffd + "0Z"},
     };
     for (const Case& c : cases) {
-        Utf8Stream stream;
+        MemoryStream stream;
         out_write(stream.out, c.text.data(), c.text.size());
         ASSERT_TRUE(out_finish(stream.out));
         EXPECT_EQ(stream.sunk(), c.utf8) << c.what;
     }
     // And after a drain: the first byte alone in the last piece.
-    Utf8Stream stream;
+    MemoryStream stream;
     stream.fill_leaving(0);
     out_write(stream.out, "\x82", 1);
     ASSERT_TRUE(out_finish(stream.out));
@@ -429,7 +429,7 @@ TEST(Utf8OutStream, LineEndsAreLfAndEveryCrOfTheTextStays) {
         {"a pair before CR LF", "\x82\xA0\r\n", "\xE3\x81\x82\r\n"},  // あ
     };
     for (const Case& c : cases) {
-        Utf8Stream stream;
+        MemoryStream stream;
         out_write(stream.out, c.text.data(), c.text.size());
         ASSERT_TRUE(out_finish(stream.out));
         EXPECT_EQ(stream.sunk(), c.utf8) << c.what;
@@ -439,7 +439,7 @@ TEST(Utf8OutStream, LineEndsAreLfAndEveryCrOfTheTextStays) {
 TEST(Utf8OutStream, ManyLinesThroughManyDrains) {
     // Every LF is written as the line end, LF alone in UTF-8 mode, wherever
     // the drains fall.
-    Utf8Stream stream;
+    MemoryStream stream;
     std::string expected;
     for (int i = 0; expected.size() < 3 * out_buffer_size; ++i) {
         std::string line = "line " + std::to_string(i) + " \x83\x73\x83\x41\x83\x6D\n";  // ピアノ
@@ -449,4 +449,22 @@ TEST(Utf8OutStream, ManyLinesThroughManyDrains) {
     ASSERT_TRUE(out_finish(stream.out));
     ASSERT_GT(expected.size(), 2 * out_buffer_size);
     EXPECT_TRUE(stream.sunk() == expected);
+}
+
+TEST(OutStream, LineFeedsThatPassTheRoomLeftInTheBuffer) {
+    // 300 LFs with 300 bytes of room left: made line ends, they take 600 (or,
+    // in UTF-8 mode, 300 with nothing after them), so the buffer goes out
+    // first, whole, and the line ends follow.
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "code page 932");
+        MemoryStream stream(utf8);
+        stream.fill_leaving(300);
+        const std::string line_feeds(300, '\n');
+        out_write(stream.out, line_feeds.data(), line_feeds.size());
+        out_write(stream.out, "end", 3);
+        ASSERT_TRUE(out_finish(stream.out));
+        std::string line_ends;
+        for (int i = 0; i < 300; ++i) line_ends += utf8 ? "\n" : "\r\n";
+        EXPECT_TRUE(stream.sunk() == std::string(out_buffer_size - 300, 'A') + line_ends + "end");
+    }
 }
