@@ -12,6 +12,13 @@ configure_file(${PROJECT_SOURCE_DIR}/doc/vorn.1.in ${PROJECT_BINARY_DIR}/generat
 
 # The maintainer of the packages, in the .deb and in doc/changelog.
 set(VORN_MAINTAINER "vorn developers <vorn@example.org>")
+set(CPACK_PACKAGE_VENDOR "the vorn authors")
+
+# The licence and its holders, for the copyright file and the
+# version resource.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE vorn_license)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" vorn_copyright_line "${vorn_license}")
+set(vorn_copyright_holders ${CMAKE_MATCH_1})
 
 if(WIN32)
   # One folder, as a Windows user unpacks it, with texts in CR LF for
@@ -20,6 +27,9 @@ if(WIN32)
                  @ONLY NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/generated/LICENSE.txt
                  @ONLY NEWLINE_STYLE CRLF)
+  enable_language(RC)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/vorn.rc.in ${PROJECT_BINARY_DIR}/generated/vorn.rc @ONLY)
+  target_sources(vorn PRIVATE ${PROJECT_BINARY_DIR}/generated/vorn.rc)
   install(TARGETS vorn RUNTIME DESTINATION .)
   install(FILES ${PROJECT_BINARY_DIR}/generated/README.txt ${PROJECT_BINARY_DIR}/generated/LICENSE.txt
           DESTINATION .)
@@ -48,9 +58,6 @@ else()
     set(vorn_changelog ${PROJECT_BINARY_DIR}/generated/changelog.gz)
   endif()
 
-  file(READ ${PROJECT_SOURCE_DIR}/LICENSE vorn_license)
-  string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" vorn_copyright_line "${vorn_license}")
-  set(vorn_copyright_holders ${CMAKE_MATCH_1})
   string(FIND "${vorn_license}" "Permission" vorn_terms_start)
   string(SUBSTRING "${vorn_license}" ${vorn_terms_start} -1 vorn_license_terms)
   string(STRIP "${vorn_license_terms}" vorn_license_terms)
@@ -67,9 +74,8 @@ endif()
 
 # Name, version and texts come from project() and from here alone.
 set(CPACK_PACKAGE_NAME vorn)
-set(CPACK_PACKAGE_VENDOR "the vorn authors")
 set(CPACK_PACKAGE_CONTACT "${VORN_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "plain-text listing of RCP song files")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "vorn prints a plain-text listing of song files in the RCP sequence\n"
   "format: the song header, every track header and one line per event,\n"

@@ -20,13 +20,47 @@ if echo "$dlls" | grep -viE '^(kernel32|msvcrt|ucrtbase|shell32|user32|advapi32|
   exit 1
 fi
 
-# The package: a ZIP with the program, the README and the LICENSE, nothing else.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+# The package: a ZIP with the program, the README and the LICENSE as texts
+# in CR LF, and the manual as HTML; nothing else.
 (cd build/windows && rm -f vorn-*.zip && cpack >/dev/null)
 listed=$(cmake -E tar tf build/windows/vorn-*.zip | grep -v "/$" | sed 's|^[^/]*/||' | sort | tr '\n' ' ')
-if [ "$listed" != "LICENSE README.md vorn.exe " ]; then
+if [ "$listed" != "LICENSE.txt README.txt vorn.exe vorn.html " ]; then
   echo "the ZIP package holds: $listed" >&2
   exit 1
 fi
+unpacked=build/windows/zip-contents
+rm -rf "$unpacked" && mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf ../vorn-*.zip)
+folder=$(find "$unpacked" -mindepth 1 -maxdepth 1 -type d)
+for text in README.txt LICENSE.txt; do
+  # Every line ends in CR LF: as many CRs before a LF as there are LFs.
+  if [ "$(grep -c $'\r$' "$folder/$text")" -ne "$(wc -l <"$folder/$text")" ]; then
+    echo "$text in the ZIP has line ends other than CR LF" >&2
+    exit 1
+  fi
+done
+if grep -qiwE 'cmake|man' "$folder/README.txt" || ! grep -qF 'vorn.exe "*.RCP"' "$folder/README.txt"; then
+  echo "README.txt in the ZIP is not the one for Windows" >&2
+  exit 1
+fi
+grep -q "<title>VORN(1)</title>" "$folder/vorn.html" && grep -q "vorn $version" "$folder/vorn.html" ||
+  { echo "vorn.html in the ZIP is not the manual of version $version" >&2; exit 1; }
+# The version resource of the packaged vorn.exe, read back: the one version
+# of CMakeLists.txt, as numbers and as text, the product's name and its
+# description.
+resource=$(x86_64-w64-mingw32-windres -i "$folder/vorn.exe" -J coff -O rc)
+for line in " FILEVERSION ${version//./, }, 0" " PRODUCTVERSION ${version//./, }, 0" \
+  "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
+  'VALUE "ProductName", "vorn"' 'VALUE "FileDescription", "plain-text listing of RCP song files"' \
+  'VALUE "OriginalFilename", "vorn.exe"'; do
+  if ! grep -qF "$line" <<<"$resource"; then
+    echo "the version resource of vorn.exe lacks $line; it holds:" >&2
+    echo "$resource" >&2
+    exit 1
+  fi
+done
+echo "ZIP: ${listed% }; vorn.exe's version resource: $version"
 
 # The same settings as the toolchain file's emulator.
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
