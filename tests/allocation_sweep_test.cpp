@@ -59,6 +59,18 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &status) == 0;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool under_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool under_sanitizer = true;
+#else
+constexpr bool under_sanitizer = false;
+#endif
+#else
+constexpr bool under_sanitizer = false;
+#endif
+
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The memory message as a stream in UTF-8 mode writes it.
@@ -124,5 +136,46 @@ TEST(AllocationSweep, EveryFailedAllocationEndsCleanly) {
             }
         }
         EXPECT_GT(n, 1);
+    }
+}
+
+TEST(AllocationSweep, EveryLimitOnTheAddressSpaceEndsCleanly) {
+    if (under_sanitizer) GTEST_SKIP() << "the sanitizers need more address space than any limit leaves";
+    std::string dir = make_temp_dir();
+    write_file(dir + "/A.RCP", read_file(demo_path));
+    write_file(dir + "/B.RCP", Bytes(100, 0));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"*.RCP"}, {"--utf8", "*.RCP"}}) {
+        SCOPED_TRACE(args[0]);
+        const RunResult whole = run_vorn(args, dir);
+        auto within = [&](long limit) {
+            ChildSetup setup;
+            setup.address_space_limit = limit;
+            return run_vorn(args, dir, setup);
+        };
+        auto is_whole = [&](const RunResult& run) {
+            return run.status == whole.status && run.out == whole.out && run.err == whole.err;
+        };
+        // The least limit that gives the whole listing, found by halving.
+        long enough = 1L << 30;
+        ASSERT_TRUE(is_whole(within(enough)));
+        long too_little = 0;
+        while (enough - too_little > 4096) {
+            long middle = too_little + (enough - too_little) / 2;
+            (is_whole(within(middle)) ? enough : too_little) = middle;
+        }
+        // From there down, until the system cannot even start the program
+        // (its loader fails with status 127 before the program runs).
+        int runs = 0;
+        for (long limit = enough - 4096; limit > 0; limit -= 16 * 1024, ++runs) {
+            SCOPED_TRACE("limit " + std::to_string(limit));
+            RunResult run = within(limit);
+            ASSERT_GE(run.status, 0) << "ended by a signal: " << run.err;
+            if (run.status == 127) break;
+            if (is_whole(run)) continue;
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_TRUE(contains(run.err, no_memory_message()) || contains(run.err, no_memory_utf8)) << run.err;
+        }
+        EXPECT_GT(runs, 0);
     }
 }

@@ -1,6 +1,7 @@
 #include "driver/driver.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "driver/help_text.h"
@@ -120,39 +121,46 @@ int run_command(Run& run, const CommandLine& command) {
 
 }  // namespace
 
-int vorn_main(int argc, const char* const* argv) {
+std::unique_ptr<Run> make_run() {
     // The output streams keep buffers of their own; a second one in the C
     // library would split each of their writes in two.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
-    // The run's buffers are taken once, here: a run that cannot have them
-    // lists nothing and says so without them.
+    // The C++ library makes its nothrow new of the throwing one: where memory
+    // is so short that the library could not set aside the room for its
+    // exceptions at startup, a failed new ends in terminate. malloc fails
+    // without a throw; it is asked first.
+    void* probe = std::malloc(out_buffer_size);
+    if (probe == nullptr) return nullptr;
+    std::free(probe);
     std::unique_ptr<Run> run(new (std::nothrow) Run);
     if (run == nullptr || !out_open(run->listing, stdout) || !out_open(run->errors, stderr) ||
-        !make_input_buffer(run->input_buffer)) {
-        report_no_memory_unbuffered();
-        return 1;
-    }
+        !make_input_buffer(run->input_buffer))
+        return nullptr;
+    return run;
+}
+
+int vorn_main(Run& run, int argc, const char* const* argv) {
     int status = 0;
     try {
         CommandLine command = parse_options(argc, argv);
         // Each stream decides for itself; --utf8 sets both.
         bool utf8_listing = command.options.utf8 || is_utf8_terminal(stdout);
         bool utf8_errors = command.options.utf8 || is_utf8_terminal(stderr);
-        if ((utf8_listing && !out_use_utf8(run->listing)) || (utf8_errors && !out_use_utf8(run->errors))) {
+        if ((utf8_listing && !out_use_utf8(run.listing)) || (utf8_errors && !out_use_utf8(run.errors))) {
             report_no_memory_unbuffered();
             return 1;
         }
-        status = run_command(*run, command);
+        status = run_command(run, command);
     } catch (const std::bad_alloc&) {
-        report_no_memory(*run);
+        report_no_memory(run);
     }
-    if (run->out_of_memory) status = 1;
-    if (!out_finish(run->listing)) {
-        report_write_failure(*run);
+    if (run.out_of_memory) status = 1;
+    if (!out_finish(run.listing)) {
+        report_write_failure(run);
         status = 1;
     }
-    out_finish(run->errors);
+    out_finish(run.errors);
     return status;
 }
 

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "driver/run.h"
 #include "platform/dir_search.h"
 #include "platform/input_file.h"
 
-// The whole program: command line, search, listing, exit status.
-int vorn_main(int argc, const char* const* argv);
+// A run with its buffers (both streams, the input buffer), taken once for the
+// whole run; nullptr when they cannot be had.
+std::unique_ptr<Run> make_run();
+// The whole program on the run's buffers: command line, search, listing,
+// exit status.
+int vorn_main(Run& run, int argc, const char* const* argv);
 
 // Lists one found file: directory prefix + the entry's name.
 void list_file(Run& run, const std::string& directory_prefix, const FindEntry& entry);

@@ -1,3 +1,4 @@
+#include <memory>
 #include <new>
 
 #include "driver/driver.h"
@@ -5,6 +6,14 @@
 #include "platform/arguments.h"
 
 int main(int argc, char** argv) {
+    // The run's buffers come before anything else takes memory: a run that
+    // is short of it fails here, where it can still say so, rather than at
+    // a small allocation whose failure no exception can report.
+    std::unique_ptr<Run> run = make_run();
+    if (run == nullptr) {
+        report_no_memory_unbuffered();
+        return 1;
+    }
     ProgramArguments arguments;
     try {
         read_arguments(argc, argv, arguments);
@@ -12,5 +21,5 @@ int main(int argc, char** argv) {
         report_no_memory_unbuffered();
         return 1;
     }
-    return vorn_main(static_cast<int>(arguments.texts.size()), arguments.pointers.data());
+    return vorn_main(*run, static_cast<int>(arguments.texts.size()), arguments.pointers.data());
 }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 
 #include "platform/names.h"
@@ -25,6 +26,8 @@ bool add_if_regular(DirSearch& search, const char* path, const std::string& name
 bool read_directory(DirSearch& search, const std::string& directory, const std::string& name_pattern) {
     const std::string where = directory.empty() ? "." : directory;
     DIR* dir = opendir(where.c_str());
+    // The system could not make room to read it: that is no missing folder.
+    if (dir == nullptr && errno == ENOMEM) return false;
     if (dir == nullptr) {
         // A directory that may be entered but not read still gives the file
         // that is named exactly.

@@ -74,6 +74,9 @@ bool read_directory(DirSearch& search, const std::string& directory, const std::
     FindHandle found{FindFirstFileExW(where.c_str(), FindExInfoBasic, &item, FindExSearchNameMatch,
                                       nullptr, FIND_FIRST_EX_LARGE_FETCH)};
     if (found.handle == INVALID_HANDLE_VALUE) {
+        // The system could not make room to read it: that is no missing folder.
+        DWORD error = GetLastError();
+        if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY) return false;
         if (!is_plain_name(name_pattern)) return true;
         return add_named(search, directory, name_pattern);
     }
