@@ -19,7 +19,7 @@ Scan scan_for_tie(const EventRecord* record, const EventRecord* end, std::size_t
     for (const EventRecord* next = record + 1; next < end && next->code < code_end; ++next) {
         if (limit-- == 0) return Scan::undecided;
         if (next->code == code_same_measure) return Scan::not_tied;
-        if (next->code > 0xF4) continue;
+        if (!counts_step_time(next->code)) continue;
         if (next->code == record->code && sounds(*next)) return Scan::tied;
         elapsed += next->step;
         if (elapsed >= gate) return Scan::not_tied;
@@ -46,7 +46,7 @@ bool build_tie_index(TieIndex& index) {
     std::uint32_t sum = 0;
     for (std::size_t k = 0; k < count; ++k) {
         index.counted_steps[k] = sum;
-        if (first[k].code <= 0xF4) sum += first[k].step;
+        if (counts_step_time(first[k].code)) sum += first[k].step;
     }
     index.counted_steps[count] = sum;
 

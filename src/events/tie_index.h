@@ -18,8 +18,8 @@ struct TieIndex {
     bool built = false;
     // Building was tried and failed for want of memory: the scan answers.
     bool unavailable = false;
-    // counted_steps[k]: sum of the steps of the counted records (codes up to
-    // 0xF4) before record k.
+    // counted_steps[k]: sum of the steps of the records before record k
+    // whose step time counts (counts_step_time).
     std::unique_ptr<std::uint32_t[]> counted_steps;
     std::unique_ptr<std::uint16_t[]> next_stop;
     std::unique_ptr<std::uint16_t[]> next_sounding;

@@ -28,6 +28,11 @@ constexpr std::uint8_t code_same_measure = 0xFC;
 constexpr std::uint8_t code_measure_end = 0xFD;
 constexpr std::uint8_t code_end = 0xFE;  // 0xFE and above end the body
 
+// Byte 1 of a note or of a command below 0xF5 is a step time that counts
+// towards its measure's total and towards a note's gate; the key, comment,
+// continuation, repeat and measure records above carry none that counts.
+constexpr bool counts_step_time(std::uint8_t code) { return code < code_key; }
+
 inline const EventRecord* body_records(const std::uint8_t* body) {
     return reinterpret_cast<const EventRecord*>(body);
 }

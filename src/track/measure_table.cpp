@@ -8,7 +8,7 @@ namespace {
 constexpr std::size_t max_open_repeats = 65536 / sizeof(EventRecord);
 
 // The steps from `position` to the end of its measure; leaves `position` on
-// the record that ended it. Records below 0xF5 add their step. A repeat start
+// the record that ended it. Records that count their step time add it. A repeat start
 // opens a level; its repeat end multiplies the level's sum by its count and
 // adds it to the level around; a repeat end with no open level adds nothing.
 // The open levels are kept on an explicit stack, so that no nesting depth can
@@ -26,7 +26,7 @@ std::uint16_t sum_measure_steps(const EventRecord*& position, const EventRecord*
         } else if (record.code == code_repeat_start) {
             open_sums[depth++] = sum;
             sum = 0;
-        } else if (record.code < code_key) {
+        } else if (counts_step_time(record.code)) {
             sum = static_cast<std::uint16_t>(sum + record.step);
         }
     }
