@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/format_text.h"
 #include "platform/output.h"
 #include "platform/text_line.h"
 #include "rcp/event_record.h"
 #include "rcp/options.h"
+#include "rcp/records.h"
 
 // The frame of every line of a track's events: the measure column, the step
 // column and the separator, the line's text, then the line end, which under
@@ -35,21 +37,73 @@ struct TrackListing {
     ListingState state{};
 };
 
-// A line taken in the stream with the measure column ("%4i" of the measure
-// number), the step column ("%5i " of the step number) and ":" written, each
-// column blank (4 and 6 spaces) while its flag is clear: the text goes at `at`.
-TextLine begin_event_line(TrackListing& listing);
+// "%4i" of the measure number while show_measure is set, else four spaces.
+[[gnu::always_inline]] inline void put_measure_column(TextLine& line, const ListingState& state) {
+    if (state.show_measure)
+        put_decimal(line, state.measure_number, 4);
+    else
+        put_literal(line, "    ");
+}
+
+// The measure column, the step column ("%5i " of the step number while
+// show_step is set, else six spaces) and the separator.
+[[gnu::always_inline]] inline void put_columns(TextLine& line, const ListingState& state, char separator) {
+    put_measure_column(line, state);
+    if (state.show_step) {
+        put_decimal(line, state.step_number, 5);
+        put_char(line, ' ');
+    } else {
+        put_literal(line, "      ");
+    }
+    put_char(line, separator);
+}
+
+// A line taken in the stream with the columns and ":" written: the text
+// goes at `at`. Inlined in every decoder, so that its line stays a value.
+[[gnu::always_inline]] inline TextLine begin_event_line(TrackListing& listing) {
+    TextLine line = out_line(listing.out);
+    put_columns(line, listing.state, ':');
+    return line;
+}
 // The same with ";", for a comment.
-TextLine begin_comment_line(TrackListing& listing);
+[[gnu::always_inline]] inline TextLine begin_comment_line(TrackListing& listing) {
+    TextLine line = out_line(listing.out);
+    put_columns(line, listing.state, ';');
+    return line;
+}
 // A line taken in the stream with `indent` spaces written, for the lines
 // that continue an event's first line.
 TextLine begin_indented_line(TrackListing& listing, int indent);
-// Each writes the line end for `record` and takes the line into the stream:
-// without /D a space (none on a comment line) and the line end; with /D the
+// Without /D a space (none on a comment line) and the line end; with /D the
 // record's bytes as "%4.2X%3.2X%3.2X%3.2X", while show_measure is set its
 // offset in the track block as "%8.4X", then a space and the line end.
-void end_event_line(TrackListing& listing, TextLine line, const EventRecord* record);
-void end_comment_line(TrackListing& listing, TextLine line, const EventRecord* record);
+[[gnu::always_inline]] inline void put_record_line_end(TextLine& line, const TrackListing& listing, bool comment,
+                                const EventRecord* record) {
+    if (!comment) put_char(line, ' ');
+    if (listing.options.hex_column) {
+        put_hex_byte(line, record->code, 4);
+        put_hex_byte(line, record->step, 3);
+        put_hex_byte(line, record->byte2, 3);
+        put_hex_byte(line, record->byte3, 3);
+        if (listing.state.show_measure) {
+            // The offset counts from the track block's first byte, where its header begins.
+            auto position = reinterpret_cast<const std::uint8_t*>(record);
+            put_hex_word(line, static_cast<unsigned>(position - listing.state.body_start + track_header_size), 8);
+        }
+        put_char(line, ' ');
+    }
+    put_line_end(line);
+}
+
+// Each writes the line end for `record` and takes the line into the stream.
+[[gnu::always_inline]] inline void end_event_line(TrackListing& listing, TextLine line, const EventRecord* record) {
+    put_record_line_end(line, listing, false, record);
+    out_take(listing.out, line);
+}
+[[gnu::always_inline]] inline void end_comment_line(TrackListing& listing, TextLine line, const EventRecord* record) {
+    put_record_line_end(line, listing, true, record);
+    out_take(listing.out, line);
+}
 // The line end alone, no space or byte column, and the line taken.
 void end_plain_line(TrackListing& listing, TextLine line);
 

@@ -162,19 +162,19 @@ std::size_t format_text(char* destination, std::size_t capacity, const char* for
     return length;
 }
 
-void put_decimal_wide(TextLine& line, int value, int width) {
+char* put_decimal_wide(TextLine line, int value, int width) {
     // Measure numbers pass 999 in long songs: the thousands, then three digits.
     if (value >= 1000 && value < 1000000 && width <= 8) {
         int thousands = value / 1000;
         put_decimal(line, thousands, width > 3 ? width - 3 : 0);
         put_bytes(line, small_numbers.three_digits[value - 1000 * thousands], 3);
-        return;
+        return line.at;
     }
-    put_long_decimal(line, value, width);
+    return put_long_decimal_at(line, value, width);
 }
 
 // 64 bits whatever long has: it has 32 on Windows, too few for a file size.
-void put_long_decimal(TextLine& line, std::int64_t value, int width) {
+char* put_long_decimal_at(TextLine line, std::int64_t value, int width) {
     char digits[24];
     char* end = digits + sizeof digits;
     std::uint64_t magnitude =
@@ -188,20 +188,5 @@ void put_long_decimal(TextLine& line, std::int64_t value, int width) {
     auto length = static_cast<std::size_t>(end - first);
     put_spaces(line, width - static_cast<int>(length));
     put_bytes(line, first, length);
+    return line.at;
 }
-
-namespace {
-
-constexpr char upper_hex[] = "0123456789ABCDEF";
-
-void put_hex(TextLine& line, unsigned value, int digits, int width) {
-    put_spaces(line, width - digits);
-    require_room(line, static_cast<std::size_t>(digits));
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *line.at++ = upper_hex[(value >> shift) & 0x0F];
-}
-
-}  // namespace
-
-void put_hex_byte(TextLine& line, unsigned byte, int width) { put_hex(line, byte & 0xFF, 2, width); }
-
-void put_hex_word(TextLine& line, unsigned word, int width) { put_hex(line, word & 0xFFFF, 4, width); }

@@ -19,12 +19,31 @@ std::size_t format_text_v(char* destination, std::size_t capacity, const char* f
 
 // Writers for the number fields of the listing lines, each giving the same
 // bytes as the conversion named beside it, written through `line`.
-void put_hex_byte(TextLine& line, unsigned byte, int width);    // "%<width>.2X", byte <= 0xFF
-void put_hex_word(TextLine& line, unsigned word, int width);    // "%<width>.4X", word <= 0xFFFF
-void put_long_decimal(TextLine& line, std::int64_t value, int width);  // "%<width>lli"
+
+// "%<width>.2X", byte <= 0xFF
+[[gnu::always_inline]] inline void put_hex_byte(TextLine& line, unsigned byte, int width) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    put_spaces(line, width - 2);
+    require_room(line, 2);
+    line.at[0] = digits[(byte >> 4) & 0x0F];
+    line.at[1] = digits[byte & 0x0F];
+    line.at += 2;
+}
+// "%<width>.4X", word <= 0xFFFF
+[[gnu::always_inline]] inline void put_hex_word(TextLine& line, unsigned word, int width) {
+    put_spaces(line, width - 4);
+    put_hex_byte(line, word >> 8, 2);
+    put_hex_byte(line, word, 2);
+}
+
+// "%<width>lli"; where it stopped.
+char* put_long_decimal_at(TextLine line, std::int64_t value, int width);
+[[gnu::always_inline]] inline void put_long_decimal(TextLine& line, std::int64_t value, int width) {
+    line.at = put_long_decimal_at(line, value, width);
+}
 
 // "%2.2i", value <= 99
-inline void put_two_digits(TextLine& line, unsigned value) {
+[[gnu::always_inline]] inline void put_two_digits(TextLine& line, unsigned value) {
     require_room(line, 2);
     line.at[0] = static_cast<char>('0' + value / 10);
     line.at[1] = static_cast<char>('0' + value % 10);
@@ -56,8 +75,8 @@ constexpr SmallNumbers make_small_numbers() {
 
 inline constexpr SmallNumbers small_numbers = make_small_numbers();
 
-// The slow path of put_decimal, kept out of line.
-[[gnu::noinline]] void put_decimal_wide(TextLine& line, int value, int width);
+// The slow path of put_decimal, kept out of line; where it stopped.
+[[gnu::noinline]] char* put_decimal_wide(TextLine line, int value, int width);
 
 // "%<width>i". Nearly every line has a few of these: inlined where it is
 // called, its width becomes a constant and the copy a single move of a
@@ -72,11 +91,11 @@ inline constexpr SmallNumbers small_numbers = make_small_numbers();
         line.at += field;
         return;
     }
-    put_decimal_wide(line, value, width);
+    line.at = put_decimal_wide(line, value, width);
 }
 
 // "%+i"
-inline void put_signed_decimal(TextLine& line, int value) {
+[[gnu::always_inline]] inline void put_signed_decimal(TextLine& line, int value) {
     if (value >= 0) put_char(line, '+');
     put_decimal(line, value, 1);
 }

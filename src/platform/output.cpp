@@ -60,20 +60,7 @@ bool out_open(OutStream& out, std::FILE* sink) {
     return !out.failed;
 }
 
-TextLine out_line(OutStream& out) {
-    if (!out.failed && out_buffer_size - out.used < line_room) {
-        if (out.sink == nullptr) return line_in(out.spare_line, sizeof out.spare_line);
-        drain(out);
-    }
-    if (out.failed) return line_in(out.spare_line, sizeof out.spare_line);
-    return line_in(out.buffer.get() + out.used, line_room, out.lf_line_ends);
-}
-
-void out_take(OutStream& out, const TextLine& line) {
-    char* start = out.buffer.get() + out.used;
-    // A dropped line lies in the spare room, outside the buffer.
-    if (line.limit == start + line_room) out.used += static_cast<std::size_t>(line.at - start);
-}
+void out_make_room(OutStream& out) { drain(out); }
 
 void out_next_line(OutStream& out, TextLine& line) {
     out_take(out, line);

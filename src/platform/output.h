@@ -7,6 +7,11 @@
 #include "platform/encoding.h"
 #include "platform/text_line.h"
 
+// Each write into a file costs the system a fixed amount besides the bytes:
+// listing an archive into a file took about 5% less time with 512 KiB than
+// with 256 KiB.
+constexpr std::size_t out_buffer_size = 1 << 19;
+
 // A buffered text stream, written a line at a time: each line is taken in
 // the buffer with out_line, written through its TextLine and handed back
 // with out_take. Line ends are CR LF, no other byte is changed. In UTF-8 mode
@@ -33,10 +38,6 @@ struct OutStream {
     char spare_line[line_room];
 };
 
-// Each write into a file costs the system a fixed amount besides the bytes:
-// listing an archive into a file took about 5% less time with 512 KiB than
-// with 256 KiB.
-constexpr std::size_t out_buffer_size = 1 << 19;
 
 // Binds the stream to `sink` with an empty buffer; false when the buffer
 // cannot be had, and the stream is then failed.
@@ -45,10 +46,24 @@ bool out_open(OutStream& out, std::FILE* sink);
 // ending in LF alone (a console keeps CR LF: it is given characters); false
 // when the room for the conversion cannot be had, and the stream is then failed.
 bool out_use_utf8(OutStream& out);
+// Makes room for a line: the buffer goes out, unless the stream is in memory.
+void out_make_room(OutStream& out);
+
 // A line with line_room bytes of room at the end of the buffer, which goes
 // out first when less is left; out_take adds the line's bytes to the stream.
-TextLine out_line(OutStream& out);
-void out_take(OutStream& out, const TextLine& line);
+// Both are inlined where every line is taken, so that the line stays a value.
+[[gnu::always_inline]] inline TextLine out_line(OutStream& out) {
+    if (out_buffer_size - out.used < line_room) out_make_room(out);
+    if (out.failed || out_buffer_size - out.used < line_room) return line_in(out.spare_line, line_room);
+    return line_in(out.buffer.get() + out.used, line_room, out.lf_line_ends);
+}
+
+[[gnu::always_inline]] inline void out_take(OutStream& out, const TextLine& line) {
+    char* start = out.buffer.get() + out.used;
+    // A dropped line lies in the spare room, outside the buffer.
+    if (line.limit == start + line_room) out.used += static_cast<std::size_t>(line.at - start);
+}
+
 // Takes `line` and gives it the room of the next one.
 void out_next_line(OutStream& out, TextLine& line);
 // A text of any length, each LF written as the line end, in as many lines as it takes.

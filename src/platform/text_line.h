@@ -35,7 +35,7 @@ inline void require_room([[maybe_unused]] const TextLine& line, [[maybe_unused]]
 }
 
 // The line end: CR LF, or LF alone in UTF-8 output. No other code writes one.
-inline void put_line_end(TextLine& line) {
+[[gnu::always_inline]] inline void put_line_end(TextLine& line) {
     require_room(line, 2);
     if (line.lf_line_end) {
         *line.at++ = '\n';
@@ -46,13 +46,13 @@ inline void put_line_end(TextLine& line) {
     }
 }
 
-inline void put_char(TextLine& line, char c) {
+[[gnu::always_inline]] inline void put_char(TextLine& line, char c) {
     require_room(line, 1);
     *line.at++ = c;
 }
 
 // The program's own bytes, copied as they are: they hold no line end.
-inline void put_bytes(TextLine& line, const char* bytes, std::size_t length) {
+[[gnu::always_inline]] inline void put_bytes(TextLine& line, const char* bytes, std::size_t length) {
     require_room(line, length);
     std::memcpy(line.at, bytes, length);
     line.at += length;
@@ -60,11 +60,11 @@ inline void put_bytes(TextLine& line, const char* bytes, std::size_t length) {
 
 // A fixed text of the program without LF, its length known where it is written.
 template <std::size_t N>
-inline void put_literal(TextLine& line, const char (&text)[N]) {
+[[gnu::always_inline]] inline void put_literal(TextLine& line, const char (&text)[N]) {
     put_bytes(line, text, N - 1);
 }
 
-inline void put_spaces(TextLine& line, int count) {
+[[gnu::always_inline]] inline void put_spaces(TextLine& line, int count) {
     if (count <= 0) return;
     require_room(line, static_cast<std::size_t>(count));
     std::memset(line.at, ' ', static_cast<std::size_t>(count));
@@ -74,19 +74,25 @@ inline void put_spaces(TextLine& line, int count) {
 // The text call: `length` bytes of a text that may hold LFs, each LF written
 // as the line end. Text from the file may hold any byte after its first
 // control byte; it always comes through here. Its room counts each LF twice.
-void put_text_with_line_feeds(TextLine& line, const char* text, std::size_t length);
+// The writers kept out of line take the line as a value and return where
+// they stopped, so that a line stays a value in the code that writes it.
+char* put_text_with_line_feeds(TextLine line, const char* text, std::size_t length);
 
-inline void put_text(TextLine& line, const char* text, std::size_t length) {
+[[gnu::always_inline]] inline void put_text(TextLine& line, const char* text, std::size_t length) {
     if (std::memchr(text, '\n', length) != nullptr) {
-        put_text_with_line_feeds(line, text, length);
+        line.at = put_text_with_line_feeds(line, text, length);
         return;
     }
     put_bytes(line, text, length);
 }
 
 // "%s" of a zero-terminated text, LF as the line end.
-inline void put_text(TextLine& line, const char* text) { put_text(line, text, std::strlen(text)); }
+[[gnu::always_inline]] inline void put_text(TextLine& line, const char* text) { put_text(line, text, std::strlen(text)); }
 
 // "%-<width>s": the text, LF as the line end, then spaces up to `width`
 // bytes. The width counts the text's own bytes, whatever its line ends take.
-void put_left_text(TextLine& line, const char* text, int width);
+[[gnu::always_inline]] inline void put_left_text(TextLine& line, const char* text, int width) {
+    std::size_t length = std::strlen(text);
+    put_text(line, text, length);
+    put_spaces(line, width - static_cast<int>(length));
+}
