@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "fixture/capture.h"
+#include "fixture/expected_messages.h"
 #include "song_builder/rcp_builder.h"
 #include "platform/dir_search.h"
 #include "platform/input_file.h"
@@ -168,6 +171,32 @@ TEST(WindowsProgram, EveryLineEndsInOneCrLf) {
         for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
             ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "bare LF at " << at;
     }
+}
+
+TEST(WindowsProgram, TheListingsOwnOutputFileIsNotRead) {
+    // `vorn.exe B.RCP C.RCP >> B.RCP`: the standard output appends to the
+    // song, which is not read; C.RCP is listed into it.
+    std::filesystem::path dir = make_temp_dir();
+    const Bytes song = demo_song();
+    write_file((dir / "B.RCP").string(), song);
+    write_file((dir / "C.RCP").string(), song);
+    const std::string c_listing = run_vorn({"C.RCP"}, dir.string()).out;
+    HANDLE appending = CreateFileW((dir / "B.RCP").wstring().c_str(), FILE_APPEND_DATA,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(appending, INVALID_HANDLE_VALUE);
+    int out_fd = _open_osfhandle(reinterpret_cast<intptr_t>(appending), _O_WRONLY | _O_BINARY);
+    ASSERT_GE(out_fd, 0);
+    int err_fd = anonymous_file();
+    ProgramEnd end = wait_vorn(start_vorn({"B.RCP", "C.RCP"}, dir.string(), out_fd, err_fd));
+    _close(out_fd);
+    _lseek(err_fd, 0, SEEK_SET);
+    const std::string err = read_all(err_fd);
+    _close(err_fd);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(err, cannot_read("B.RCP"));
+    const Bytes now = read_file((dir / "B.RCP").string());
+    EXPECT_EQ(std::string(now.begin(), now.end()), std::string(song.begin(), song.end()) + c_listing);
 }
 
 }  // namespace
