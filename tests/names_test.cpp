@@ -322,18 +322,6 @@ TEST(Names, SearchBeyondItsEntryLimitRunsOutOfMemory) {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool under_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool under_sanitizer = true;
-#else
-constexpr bool under_sanitizer = false;
-#endif
-#else
-constexpr bool under_sanitizer = false;
-#endif
-
 RunResult run_within(const std::vector<std::string>& args, const std::string& dir, long address_space) {
     ChildSetup setup;
     setup.address_space_limit = address_space;
