@@ -12,8 +12,10 @@
 #include "platform/sjis.h"
 #include "platform/terminal.h"
 #include "rcp/song_header_listing.h"
+#include "rcp/song_object.h"
 #include "track/measure_table.h"
 #include "track/track_header.h"
+#include "track/track_object.h"
 #include "track/walk_track.h"
 
 namespace {
@@ -50,7 +52,20 @@ bool load_track(Run& run, InputFile& file, const char* shown_path, const SongHea
     fill_measure_table(body.get(), length, measures);
     LoadedTrack track{block_position + 1, header, song_byte(song, song_key_offset), body.get(),
                       length, measures};
-    TrackListing listing{run.listing, run.options};
+    if (!run.options.json) {
+        TrackListing listing{run.listing, run.options};
+        walk_track(listing, track);
+        return true;
+    }
+    // Each event's text is its line as the listing shows it without /D and /S.
+    if (run.scratch.buffer == nullptr && !out_open_memory(run.scratch)) {
+        report_no_memory(run);
+        return false;
+    }
+    Options text_options = run.options;
+    text_options.hex_column = false;
+    text_options.smpu_notation = false;
+    TrackListing listing{.out = run.scratch, .options = text_options, .json = &run.listing};
     walk_track(listing, track);
     return true;
 }
@@ -144,8 +159,10 @@ int vorn_main(Run& run, int argc, const char* const* argv) {
     int status = 0;
     try {
         CommandLine command = parse_options(argc, argv);
-        // Each stream decides for itself; --utf8 sets both.
-        bool utf8_listing = command.options.utf8 || is_utf8_terminal(stdout);
+        // Each stream decides for itself; --utf8 sets both. JSON Lines are
+        // UTF-8 with LF line ends on every stream.
+        if (command.options.json) out_use_bytes(run.listing);
+        bool utf8_listing = !command.options.json && (command.options.utf8 || is_utf8_terminal(stdout));
         bool utf8_errors = command.options.utf8 || is_utf8_terminal(stderr);
         if ((utf8_listing && !out_use_utf8(run.listing)) || (utf8_errors && !out_use_utf8(run.errors))) {
             report_no_memory_unbuffered();
@@ -185,7 +202,12 @@ void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEn
         report_foreign_file(run, shown_path);
         return;
     }
-    list_song_header(run.listing, song, entry, options);
+    if (options.json) {
+        write_file_object(run.listing, shown_path, entry);
+        write_song_object(run.listing, song, options);
+    } else {
+        list_song_header(run.listing, song, entry, options);
+    }
 
     std::uint16_t track_count = track_block_count(song);
     if (!options.all_tracks && options.track == 0) return;
@@ -213,7 +235,13 @@ void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEn
             continue;
         }
         if (!options.all_tracks) stop = true;
-        if (!options.measure_range) write_track_header(run.listing, options, header, block_position + 1);
+        // Under /M the walk writes the track's header where its range begins.
+        if (!options.measure_range) {
+            if (options.json)
+                write_track_object(run.listing, header, block_position + 1);
+            else
+                write_track_header(run.listing, options, header, block_position + 1);
+        }
         std::uint16_t length = body_length(header);
         // A body of one record at most holds nothing but its end: no event
         // lines, not even the end line, are written for it.

@@ -32,6 +32,8 @@ void write_help_text(OutStream& out) {
         "  --help     this text, and nothing listed\n"
         "  --version  the version, and nothing listed\n"
         "  --utf8     write both streams in UTF-8 with LF line ends\n"
+        "  --json     JSON Lines in place of the listing: one object a line for\n"
+        "             each file, song, track and event, in UTF-8\n"
         "Any other argument that begins with -- is passed over.\n"
         "\n"
         "Encoding: written to a file or a pipe, the listing and the messages are\n"

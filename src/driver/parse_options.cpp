@@ -74,6 +74,7 @@ CommandLine parse_options(int argc, const char* const* argv) {
                 return command;
             }
             if (std::strcmp(argument + 2, "utf8") == 0) options.utf8 = true;
+            if (std::strcmp(argument + 2, "json") == 0) options.json = true;
             continue;
         }
         if (!is_switch(argument)) {

@@ -9,23 +9,6 @@
 namespace {
 
 constexpr std::size_t cells_per_row = 16;
-// 319 message bytes at most, and the 0xF7 that always follows them.
-constexpr std::size_t exclusive_data_size = 320;
-
-// Gathers the message bytes of the chain after a fill of 0xF7, so that the
-// data always ends with one.
-void gather_exclusive_data(const EventRecord* record, std::size_t chain,
-                           std::uint8_t (&data)[exclusive_data_size]) {
-    std::memset(data, code_continuation, sizeof data);
-    std::size_t used = 0;
-    for (std::size_t i = 1; i <= chain; ++i) {
-        for (std::uint8_t byte : {record[i].byte2, record[i].byte3}) {
-            if (byte == code_continuation || used == sizeof data - 1) return;
-            data[used++] = byte;
-        }
-    }
-}
-
 // One row of the dump: two spaces, then up to 16 cells three columns apart,
 // each a marker's two letters or "%2.2X" of the byte, up to and with the
 // first 0xF7, and spaces to the row's full width. True when the row ended
@@ -60,6 +43,19 @@ void write_dump(TrackListing& listing, TextLine line, const std::uint8_t (&data)
 }
 
 }  // namespace
+
+std::size_t gather_exclusive_data(const EventRecord* record, std::size_t chain,
+                                  std::uint8_t (&data)[exclusive_data_size]) {
+    std::memset(data, code_continuation, sizeof data);
+    std::size_t used = 0;
+    for (std::size_t i = 1; i <= chain; ++i) {
+        for (std::uint8_t byte : {record[i].byte2, record[i].byte3}) {
+            if (byte == code_continuation || used == sizeof data - 1) return used + 1;
+            data[used++] = byte;
+        }
+    }
+    return used + 1;
+}
 
 std::size_t decode_exclusive(TrackListing& listing, const EventRecord* record, const EventRecord* end) {
     StepText step = step_text(record->step);

@@ -3,7 +3,7 @@
 #include "platform/format_text.h"
 #include "rcp/note_names.h"
 
-void decode_note(TrackListing& listing, TieIndex& ties, const EventRecord* record,
+bool decode_note(TrackListing& listing, TieIndex& ties, const EventRecord* record,
                  const EventRecord* end) {
     bool tied = indexed_note_is_tied(ties, record, end);
     StepText step = step_text(record->step);
@@ -21,4 +21,5 @@ void decode_note(TrackListing& listing, TieIndex& ties, const EventRecord* recor
     put_decimal(line, record->byte3, 3);
     end_event_line(listing, line, record);
     after_event_line(listing, record->step);
+    return tied;
 }

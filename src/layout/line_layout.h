@@ -35,6 +35,9 @@ struct TrackListing {
     OutStream& out;
     const Options& options;
     ListingState state{};
+    // Under --json: where the objects go. `out` is then a stream in memory
+    // in which each event's lines are rendered for its "text".
+    OutStream* json = nullptr;
 };
 
 // "%4i" of the measure number while show_measure is set, else four spaces.

@@ -19,21 +19,6 @@ constexpr char32_t first_half_width_katakana = 0xFF61;  // for the byte 0xA1
 constexpr char32_t voiced_mark = 0x3099;
 constexpr char32_t semi_voiced_mark = 0x309A;
 
-// Every character of code page 932 lies below U+10000: three bytes at most.
-char* put_utf8(char* out, char32_t c) {
-    if (c < 0x80) {
-        *out++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (c >> 6));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xE0 | (c >> 12));
-        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // The voiced or semi-voiced form of a kana, or 0 when it has none. The
@@ -85,6 +70,20 @@ bool has_byte_above_ascii(std::string_view text) {
 }
 
 }  // namespace
+
+char* put_utf8(char* out, char32_t c) {
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
 
 char32_t cp932_byte_character(unsigned char byte) {
     if (byte < 0x80) return byte;

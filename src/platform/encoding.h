@@ -11,6 +11,10 @@
 // Written for every byte or pair that code page 932 does not map.
 inline constexpr char32_t replacement_character = 0xFFFD;
 
+// The UTF-8 form of a character below U+10000, as every character of code
+// page 932 is: three bytes at most. Returns the end.
+char* put_utf8(char* out, char32_t c);
+
 // The character of a byte that stands alone: 0x00-0x7F as ASCII, 0xA1-0xDF
 // the half-width katakana; U+FFFD for 0x80, 0xA0, 0xFD-0xFF and first bytes.
 char32_t cp932_byte_character(unsigned char byte);

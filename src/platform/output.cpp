@@ -100,6 +100,8 @@ bool out_use_utf8(OutStream& out) {
     return !out.failed;
 }
 
+void out_use_bytes(OutStream& out) { out.console = false; }
+
 bool out_finish(OutStream& out) {
     drain(out, true);
     if (out.converted != nullptr && out.sink != nullptr)

@@ -66,6 +66,9 @@ void out_make_room(OutStream& out);
 
 // Takes `line` and gives it the room of the next one.
 void out_next_line(OutStream& out, TextLine& line);
+// Every byte goes out as it is written, to a console too: for text that is
+// UTF-8 already and ends its lines with LF itself.
+void out_use_bytes(OutStream& out);
 // A text of any length, each LF written as the line end, in as many lines as it takes.
 void out_write(OutStream& out, const char* text, std::size_t length);
 void out_text(OutStream& out, const char* text);

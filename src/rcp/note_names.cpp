@@ -1,5 +1,7 @@
 #include "rcp/note_names.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr char key_names[] = "C G D A E B F#C#C F BbEbAbDbGbCbA E B F#C#G#D#A#A D G C F BbEbAb";
@@ -69,3 +71,14 @@ const char* key_name(unsigned key) {
 }
 
 const char* key_mode_name(unsigned key) { return key < 16 ? "Major" : "Minor"; }
+
+KeyText key_text(unsigned key) {
+    KeyText result;
+    const char* name = key_name(key);
+    const char* mode = key_mode_name(key);
+    result.text[0] = name[0];
+    result.text[1] = name[1];
+    result.text[2] = ' ';
+    std::memcpy(result.text + 3, mode, std::strlen(mode) + 1);
+    return result;
+}

@@ -9,3 +9,9 @@ const char* note_name(unsigned note, unsigned key);
 // Two characters (not zero-terminated); "??" for key numbers 32 and above.
 const char* key_name(unsigned key);
 const char* key_mode_name(unsigned key);
+
+struct KeyText {
+    char text[12];
+};
+// "%c%c %s" of the key's two letters and its mode: "B  Minor".
+KeyText key_text(unsigned key);

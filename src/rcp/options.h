@@ -16,4 +16,5 @@ struct Options {
     bool smpu_notation = false;
     bool hex_column = false;
     bool utf8 = false;  // --utf8: both streams written in UTF-8
+    bool json = false;  // --json: JSON Lines in place of the listing
 };

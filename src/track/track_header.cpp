@@ -89,22 +89,22 @@ void put_compact_comment_line(TextLine& line, const char* comment) {
     put_line_end(line);
 }
 
-namespace {
-
 const char* mode_name(std::uint8_t mode) {
     constexpr const char* names[] = {"PLAY", "MUTE", "MIX", "REC"};
     return mode < 4 ? names[mode] : "????";
 }
 
-struct CommentText {
-    char text[track_comment_width + 2];
-};
+std::int16_t listed_record_count(const TrackHeader& header) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(body_length(header) / 4 - 1));
+}
 
 CommentText track_comment(const TrackHeader& header) {
     CommentText comment;
     field_text(header.raw + track_comment_offset, comment.text);
     return comment;
 }
+
+namespace {
 
 // "     +------------------------------------+" and the line end
 void put_box_rule(TextLine& line) {
@@ -145,7 +145,7 @@ void write_track_header(OutStream& out, const Options& options, const TrackHeade
     out_next_line(out, line);
     put_named_line(line, "MODE  ", mode_name(track_byte(header, track_mode_offset)));
     out_next_line(out, line);
-    auto steps = static_cast<std::int16_t>(static_cast<std::uint16_t>(body_length(header) / 4 - 1));
+    std::int16_t steps = listed_record_count(header);
     put_step_line(line, steps);
     out_next_line(out, line);
 

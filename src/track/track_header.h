@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/output.h"
 #include "platform/text_line.h"
@@ -13,6 +14,19 @@ void write_track_header(OutStream& out, const Options& options, const TrackHeade
 // The compact header of /M, with the channel in force where the range begins.
 void write_compact_track_header(OutStream& out, const Options& options, const TrackHeader& header,
                                 int block_position, unsigned channel);
+
+// "PLAY", "MUTE", "MIX", "REC", or "????" for a mode byte above 3.
+const char* mode_name(std::uint8_t mode);
+
+// The STEP line's count: body_length / 4 - 1 in 16 bits, signed; for a
+// well-formed body the records before its end record.
+std::int16_t listed_record_count(const TrackHeader& header);
+
+struct CommentText {
+    char text[track_comment_width + 2];
+};
+// The track's comment, cleaned.
+CommentText track_comment(const TrackHeader& header);
 
 struct ChannelText {
     char text[8];

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "platform/output.h"
+#include "rcp/records.h"
+
+// The `track` object of --json: the fields of the track header block, as
+// numbers where the block shows a number.
+void write_track_object(OutStream& out, const TrackHeader& header, int block_position);
