@@ -32,7 +32,7 @@ if(WIN32)
   target_sources(vorn PRIVATE ${PROJECT_BINARY_DIR}/generated/vorn.rc)
   install(TARGETS vorn RUNTIME DESTINATION .)
   install(FILES ${PROJECT_BINARY_DIR}/generated/README.txt ${PROJECT_BINARY_DIR}/generated/LICENSE.txt
-          DESTINATION .)
+          ${PROJECT_SOURCE_DIR}/doc/vorn-json.schema.json DESTINATION .)
   find_program(VORN_MANDOC mandoc)
   if(VORN_MANDOC)
     execute_process(COMMAND ${VORN_MANDOC} -Thtml ${PROJECT_BINARY_DIR}/generated/vorn.1
@@ -69,7 +69,7 @@ else()
   install(TARGETS vorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${vorn_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_BINARY_DIR}/generated/copyright ${vorn_changelog} ${PROJECT_SOURCE_DIR}/README.md
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+          ${PROJECT_SOURCE_DIR}/doc/vorn-json.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 # Name, version and texts come from project() and from here alone.

@@ -48,7 +48,8 @@ fi
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" --strip > "$work/install.txt"
 doc=share/doc/vorn
-for file in bin/vorn share/man/man1/vorn.1.gz $doc/copyright $doc/changelog.gz $doc/README.md; do
+for file in bin/vorn share/man/man1/vorn.1.gz $doc/copyright $doc/changelog.gz $doc/README.md \
+  $doc/vorn-json.schema.json; do
   [ -f "$prefix/$file" ] || fail "cmake --install left out $file"
 done
 [ -x "$prefix/bin/vorn" ] || fail "the installed program cannot be run"
@@ -84,7 +85,8 @@ deb=$(find "$packages" -maxdepth 1 -name "vorn_${version}_*.deb")
 [ "$(dpkg-deb -f "$deb" Package)" = vorn ] || fail "the .deb is not named vorn"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the .deb is not version $version"
 dpkg-deb -c "$deb" > "$work/deb.txt"
-for file in usr/bin/vorn usr/share/man/man1/vorn.1.gz usr/$doc/copyright usr/$doc/changelog.gz; do
+for file in usr/bin/vorn usr/share/man/man1/vorn.1.gz usr/$doc/copyright usr/$doc/changelog.gz \
+  usr/$doc/vorn-json.schema.json; do
   grep -q " \./$file\$" "$work/deb.txt" || fail "the .deb holds no /$file"
 done
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "$changelog_maintainer" ] ||

@@ -2,7 +2,8 @@
 # Runs everything CI runs, after installing the Debian packages of
 # tests/packages.txt that the machine lacks: the test suite in the release
 # build, the checks of the manual, the install and the packages on that
-# build, the direction of the includes of src/, the suite under
+# build, the --json output of the builder's songs against its schema, the
+# direction of the includes of src/, the suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, a build without
 # GoogleTest, the suite with clang and libc++, a short fuzzing run, the
 # Windows build with its suite under wine, and the cross-check of the
@@ -21,6 +22,7 @@ release() {
   cmake --preset release && cmake --build --preset release -j"$JOBS" && ctest --preset release -j"$JOBS"
 }
 packaging() { bash tests/check_packaging.sh build/release; }
+json_schema() { bash tests/check_json.sh build/release; }
 layers() { bash tests/check_layers.sh; }
 sanitize() {
   cmake --preset sanitize && cmake --build --preset sanitize -j"$JOBS" && ctest --preset sanitize -j"$JOBS"
@@ -51,7 +53,7 @@ cross_check() { bash tests/windows/cross_check.sh build/release build/windows; }
 summary=()
 passed=0
 ran=0
-for step in release packaging layers sanitize no_googletest libcxx fuzz windows cross_check; do
+for step in release packaging json_schema layers sanitize no_googletest libcxx fuzz windows cross_check; do
   name=${step//_/-}
   echo "=== run_all.sh: $name"
   started=$SECONDS

@@ -22,10 +22,10 @@ fi
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
 # The package: a ZIP with the program, the README and the LICENSE as texts
-# in CR LF, and the manual as HTML; nothing else.
+# in CR LF, the manual as HTML and the JSON schema; nothing else.
 (cd build/windows && rm -f vorn-*.zip && cpack >/dev/null)
 listed=$(cmake -E tar tf build/windows/vorn-*.zip | grep -v "/$" | sed 's|^[^/]*/||' | sort | tr '\n' ' ')
-if [ "$listed" != "LICENSE.txt README.txt vorn.exe vorn.html " ]; then
+if [ "$listed" != "LICENSE.txt README.txt vorn-json.schema.json vorn.exe vorn.html " ]; then
   echo "the ZIP package holds: $listed" >&2
   exit 1
 fi
