@@ -4,7 +4,9 @@
 // streams go into memory. The first two listings must be the same bytes:
 // nothing of one listing may carry over into the next. The third is in
 // UTF-8 mode and must be the first one converted byte by byte, the CR of
-// each CR LF left out, by the plain reference conversion below.
+// each CR LF left out, by the plain reference conversion below. A fourth,
+// under --json, must give the same messages, lines that each parse as one
+// JSON object, and events whose bytes joined are each track's records.
 //
 // Input layout: 4 bytes that choose the switches, then the file itself.
 //   byte 0: bit 0 /D, bit 1 /S, bit 2 /M, bit 3 /T,
@@ -21,8 +23,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <map>
 #include <memory>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "driver/driver.h"
 #include "driver/parse_options.h"
@@ -30,6 +35,8 @@
 #include "platform/input_file.h"
 #include "platform/output.h"
 #include "platform/sjis.h"
+#include "rcp/event_record.h"
+#include "rcp/records.h"
 
 namespace {
 
@@ -169,6 +176,53 @@ std::string reference_utf8(const std::string& text) {
     return out;
 }
 
+// The records of track block `track` (from 1) up to and with its end record,
+// or to the end of its whole records, as upper-case hexadecimal; empty when
+// the file does not hold the whole block.
+std::string track_records_hex(const std::uint8_t* file, std::size_t file_size, int track) {
+    std::size_t at = song_header_size;
+    TrackHeader header;
+    for (int block = 1;; ++block) {
+        if (file_size < at + track_header_size) return {};
+        std::memcpy(header.raw, file + at, sizeof header.raw);
+        if (block == track) break;
+        at += block_size(header);
+    }
+    const std::size_t length = body_length(header);
+    if (file_size < at + track_header_size + length) return {};
+    const std::uint8_t* body = file + at + track_header_size;
+    std::string hex;
+    for (const EventRecord* r = body_records(body); r < body_end(body, length); ++r) {
+        for (std::uint8_t byte : {r->code, r->step, r->byte2, r->byte3}) {
+            hex += "0123456789ABCDEF"[byte >> 4];
+            hex += "0123456789ABCDEF"[byte & 0x0F];
+        }
+        if (r->code >= code_end) break;
+    }
+    return hex;
+}
+
+// Every line of the --json listing is one JSON object ended by LF alone; and
+// without /M, which leaves records out, each walked track's events' bytes
+// joined are its records up to its end record.
+void check_json_lines(const std::string& listing, const Options& options, const std::uint8_t* file,
+                      std::size_t file_size) {
+    std::map<int, std::string> joined;
+    for (std::size_t at = 0; at < listing.size();) {
+        const std::size_t end = listing.find('\n', at);
+        if (end == std::string::npos) std::abort();
+        nlohmann::json object = nlohmann::json::parse(listing.begin() + static_cast<std::ptrdiff_t>(at),
+                                                      listing.begin() + static_cast<std::ptrdiff_t>(end),
+                                                      nullptr, false);
+        if (!object.is_object() || !object.contains("type")) std::abort();
+        if (object["type"] == "event") joined[object["track"].get<int>()] += object["bytes"].get<std::string>();
+        at = end + 1;
+    }
+    if (options.measure_range) return;
+    for (const auto& [track, hex] : joined)
+        if (hex != track_records_hex(file, file_size, track)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -187,5 +241,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Listing utf8 = list_once(command.options, data + taken, size - taken, true);
     if (utf8.listing != reference_utf8(first.listing) || utf8.errors != reference_utf8(first.errors))
         std::abort();
+    Options json_options = command.options;
+    json_options.json = true;
+    Listing json = list_once(json_options, data + taken, size - taken, false);
+    if (json.errors != first.errors) std::abort();
+    check_json_lines(json.listing, json_options, data + taken, size - taken);
     return 0;
 }
