@@ -132,9 +132,12 @@ std::string_view event_line_text(std::string_view rendered) {
     std::size_t separator = rendered.find_first_of(":;");
     if (separator == std::string_view::npos) return {};
     std::string_view text = rendered.substr(separator + 1);
-    // The rendered line ends with CR LF; a CR within the text stays.
-    std::size_t line_end = text.find("\r\n");
-    if (line_end != std::string_view::npos) text = text.substr(0, line_end);
+    // The line ends at its first LF, and at the CR before it in CR LF.
+    std::size_t line_end = text.find('\n');
+    if (line_end != std::string_view::npos) {
+        if (line_end != 0 && text[line_end - 1] == '\r') --line_end;
+        text = text.substr(0, line_end);
+    }
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
 }
