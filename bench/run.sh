@@ -6,6 +6,7 @@
 #   time per record of each adversarial song vs LARGEST.RCP               <= 2
 #   peak memory of each listing vs EMPTY.RCP                               <= +2 MiB
 #   --utf8 listing of LARGEST.RCP vs its code page 932 listing, to /dev/null <= 1.3
+#   --json of LARGEST.RCP vs its code page 932 listing, to /dev/null     <= 3
 # and, where strace runs, the system calls per file of the archive.
 # Usage: bash bench/run.sh        (RUNS=n sets the minimum runs per command)
 set -euo pipefail
@@ -64,6 +65,7 @@ for song in "${songs[@]:1}"; do
 done
 commands+=(-n "utf8 to /dev/null" "$vorn --utf8 LARGEST.RCP > /dev/null")
 commands+=(-n "cp932 to /dev/null" "$vorn LARGEST.RCP > /dev/null")
+commands+=(-n "json to /dev/null" "$vorn --json LARGEST.RCP > /dev/null")
 
 echo "timing ${#songs[@]} songs and the archive, at least $runs runs per command ..." >&2
 hyperfine --style none --warmup 3 --min-runs "$runs" --export-json times.json "${commands[@]}"
@@ -81,6 +83,7 @@ measure_memory() {  # label, then the arguments of vorn
   printf '%s\t%s\n' "$label" "$peak" >>memory.tsv
 }
 measure_memory "vorn LARGEST" LARGEST.RCP
+measure_memory "vorn --json LARGEST" --json LARGEST.RCP
 measure_memory "vorn /D LARGEST" /D LARGEST.RCP
 measure_memory "vorn archive" 'archive/*'
 for song in "${songs[@]:1}"; do measure_memory "vorn $song" "$song.RCP"; done
@@ -98,6 +101,7 @@ done
   printf 'cat LARGEST_D.lst\t%s\n' "$(wc -c <LARGEST_D.lst)"
   printf 'utf8 to /dev/null\t%s\n' "$("$vorn" --utf8 LARGEST.RCP | wc -c)"
   printf 'cp932 to /dev/null\t%s\n' "$(wc -c <LARGEST.lst)"
+  printf 'json to /dev/null\t%s\n' "$("$vorn" --json LARGEST.RCP | wc -c)"
   printf 'vorn archive\t%s\n' "$(wc -c <ARCHIVE.lst)"
   printf 'cat ARCHIVE.lst\t%s\n' "$(wc -c <ARCHIVE.lst)"
 } >>listing_bytes.tsv
@@ -164,6 +168,9 @@ print(f"  (LARGEST: {records['LARGEST']} records, {base*1e9:.0f} ns a record)")
 ratio = median("utf8 to /dev/null") / median("cp932 to /dev/null")
 label = "--utf8 / code page 932 listing of LARGEST"
 print(f"{label:<44}{ratio:>7.2f}{'<= 1.3':>9}  {check(label, ratio, 1.3)}")
+ratio = median("json to /dev/null") / median("cp932 to /dev/null")
+label = "--json / code page 932 listing of LARGEST"
+print(f"{label:<44}{ratio:>7.2f}{'<= 3':>9}  {check(label, ratio, 3)}")
 empty = int(memory["vorn EMPTY"])
 for name, kib in memory.items():
     if name == "vorn EMPTY":
