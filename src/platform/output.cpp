@@ -57,14 +57,13 @@ bool out_open(OutStream& out, std::FILE* sink) {
     out.used = 0;
     if (out.buffer == nullptr) out.buffer.reset(new (std::nothrow) char[out_buffer_size]);
     out.failed = out.buffer == nullptr;
+    if (out.failed) out.used = out_buffer_size;  // no room: every line is dropped
     return !out.failed;
 }
 
-void out_make_room(OutStream& out) { drain(out); }
-
-void out_next_line(OutStream& out, TextLine& line) {
-    out_take(out, line);
-    line = out_line(out);
+void out_make_room(OutStream& out) {
+    drain(out);
+    if (out.failed) out.used = out_buffer_size;
 }
 
 void out_write(OutStream& out, const char* text, std::size_t length) {
@@ -88,6 +87,7 @@ bool out_open_memory(OutStream& out) {
     out.used = 0;
     if (out.buffer == nullptr) out.buffer.reset(new (std::nothrow) char[out_buffer_size]);
     out.failed = out.buffer == nullptr;
+    if (out.failed) out.used = out_buffer_size;  // no room: every line is dropped
     return !out.failed;
 }
 

@@ -47,14 +47,18 @@ bool out_open(OutStream& out, std::FILE* sink);
 // when the room for the conversion cannot be had, and the stream is then failed.
 bool out_use_utf8(OutStream& out);
 // Makes room for a line: the buffer goes out, unless the stream is in memory.
+// A stream that has failed, or a full one in memory, is left with no room, so
+// that each of its lines is taken in the spare room and dropped.
 void out_make_room(OutStream& out);
 
 // A line with line_room bytes of room at the end of the buffer, which goes
 // out first when less is left; out_take adds the line's bytes to the stream.
 // Both are inlined where every line is taken, so that the line stays a value.
 [[gnu::always_inline]] inline TextLine out_line(OutStream& out) {
-    if (out_buffer_size - out.used < line_room) out_make_room(out);
-    if (out.failed || out_buffer_size - out.used < line_room) return line_in(out.spare_line, line_room);
+    if (out_buffer_size - out.used < line_room) {
+        out_make_room(out);
+        if (out_buffer_size - out.used < line_room) return line_in(out.spare_line, line_room);
+    }
     return line_in(out.buffer.get() + out.used, line_room, out.lf_line_ends);
 }
 
@@ -65,10 +69,14 @@ void out_make_room(OutStream& out);
 }
 
 // Takes `line` and gives it the room of the next one.
-void out_next_line(OutStream& out, TextLine& line);
+[[gnu::always_inline]] inline void out_next_line(OutStream& out, TextLine& line) {
+    out_take(out, line);
+    line = out_line(out);
+}
 // Every byte goes out as it is written, to a console too: for text that is
 // UTF-8 already and ends its lines with LF itself.
 void out_use_bytes(OutStream& out);
+
 // A text of any length, each LF written as the line end, in as many lines as it takes.
 void out_write(OutStream& out, const char* text, std::size_t length);
 void out_text(OutStream& out, const char* text);
