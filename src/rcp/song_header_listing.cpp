@@ -123,7 +123,8 @@ void write_file_line(OutStream& out, const std::string& name, const FindEntry& e
     out_take(out, line);
 }
 
-void list_song_header(OutStream& out, const SongHeader& header, const FindEntry& entry,
+// Flattened: each of its lines is written in its own code, the line kept a value.
+[[gnu::flatten]] void list_song_header(OutStream& out, const SongHeader& header, const FindEntry& entry,
                       const Options& options) {
     write_file_line(out, entry.shown_name, entry);
 
@@ -188,7 +189,8 @@ void list_song_header(OutStream& out, const SongHeader& header, const FindEntry&
     list_user_exclusive(out, header);
 }
 
-void list_user_exclusive(OutStream& out, const SongHeader& header) {
+// Flattened: each of its lines is written in its own code, the line kept a value.
+[[gnu::flatten]] void list_user_exclusive(OutStream& out, const SongHeader& header) {
     TextLine line = out_line(out);
     put_text(line, "\nUser Exclusive Data\n\n");
     for (std::size_t i = 0; i < user_exclusive_entry_count; ++i) {

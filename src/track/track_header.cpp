@@ -4,6 +4,7 @@
 
 #include "platform/format_text.h"
 #include "rcp/clean_text.h"
+#include "rcp/song_header_listing.h"
 
 ChannelText channel_text(unsigned channel, bool smpu_notation) {
     ChannelText result{};
@@ -59,11 +60,7 @@ void put_step_line(TextLine& line, int steps) {
     put_line_end(line);
 }
 
-void put_named_line(TextLine& line, const char* label, const char* name) {
-    put_text(line, label);
-    put_text(line, name);
-    put_line_end(line);
-}
+void put_named_line(TextLine& line, const char* label, const char* name) { put_text_line(line, label, name); }
 
 void put_comment_line(TextLine& line, const char* comment) {
     put_literal(line, "MEMO |");
@@ -122,7 +119,8 @@ void put_column_heading(TextLine& line) {
 
 }  // namespace
 
-void write_track_header(OutStream& out, const Options& options, const TrackHeader& header,
+// Flattened: each of its lines is written in its own code, the line kept a value.
+[[gnu::flatten]] void write_track_header(OutStream& out, const Options& options, const TrackHeader& header,
                         int block_position) {
     // Each line of the block is taken in the stream on its own.
     TextLine line = out_line(out);
