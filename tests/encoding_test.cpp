@@ -331,6 +331,13 @@ TEST(ShownName, InCodePage932) {
         {"several pairs for one character", "\xE2\x85\xB0\xE2\x89\x92\xE2\x85\xA0\xEF\xBF\xA2",
          "\xFA\x40\x81\xE0\x87\x54\x81\xCA"},                                                    // ⅰ≒Ⅰ￢
         {"user area", "\xEE\x80\x80", "\xF0\x40"},
+        // The six characters of JIS-based systems at their JIS positions;
+        // the code points of Windows for the same positions beside them.
+        {"wave dash", "\xE5\xA4\x8F\xE3\x80\x9C\xE7\xA7\x8B.RCP", "\x89\xC4\x81\x60\x8F\x48.RCP"},  // 夏〜秋
+        {"JIS-based variants", "\xE2\x80\x96\xE2\x88\x92\xC2\xA2\xC2\xA3\xC2\xAC",
+         "\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA"},
+        {"Windows forms", "\xEF\xBD\x9E\xE2\x88\xA5\xEF\xBC\x8D\xEF\xBF\xA0\xEF\xBF\xA1\xEF\xBF\xA2",
+         "\x81\x60\x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA"},
         {"not UTF-8: Latin-1", "caf\xE9.rcp", "caf\xE9.rcp"},
         {"not UTF-8: a lone first byte", "\x95.RCP", "\x95.RCP"},
         {"ESC in ASCII", "a\x1B[2Jb.RCP", "a?[2Jb.RCP"},

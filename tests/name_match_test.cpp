@@ -81,10 +81,28 @@ const Case cases[] = {
     {"?.RCP", "\x95.RCP", true},               // a first byte before "." stands alone
     {"?.RCP", "\xE9.RCP", true},               // a Latin-1 byte
     {"?\x95*.RCP", "A\x95.RCP", true},  // "*" never taken as a second byte
-    // Each text is read by its own kind: the same character in UTF-8 and in
-    // Shift_JIS is not the same bytes.
-    {hyou_sjis + ".RCP", "\xE8\xA1\xA8.RCP", false},
+    // Each text is read by its own kind, and characters are compared by
+    // their code page 932 form: 表 in UTF-8 is 表 in Shift_JIS.
+    {hyou_sjis + ".RCP", "\xE8\xA1\xA8.RCP", true},
+    {"\xE8\xA1\xA8*.R36", hyouji_sjis + ".R36", true},
+    {hyouji + ".R36", hyouji_sjis + ".R36", true},
+    {hyouji + ".R36", hyou_sjis + "\x8E\xA7.R36", false},  // 表 and the pair after 示
     {"??.RCP", hyou_sjis + "A.RCP", true},
+    // Half-width katakana: one byte each in Shift_JIS, ｱｲ in UTF-8 too.
+    {"??.RCP", "\xB1\xB2.RCP", true},
+    {"?.RCP", "\xB1\xB2.RCP", false},
+    {"\xEF\xBD\xB1\xEF\xBD\xB2.RCP", "\xB1\xB2.RCP", true},
+    {"\xB1*.RCP", "\xEF\xBD\xB1\xEF\xBD\xB2.RCP", true},
+    {"\xEF\xBD\xB1.RCP", "\xB2.RCP", false},
+    // A character that code page 932 lacks is only itself, never the "?" it shows as.
+    {"\xF0\xA0\xAE\xB7.RCP", "?.RCP", false},
+    {"\xF0\xA0\xAE\xB7.RCP", "\xF0\xA0\xAE\xB7.RCP", true},
+    {"?.RCP", "\xF0\xA0\xAE\xB7.RCP", true},
+    // The wave dash of JIS-based systems (U+301C) is the one of Windows
+    // (U+FF5E): both are 0x81 0x60.
+    {"\xE3\x80\x9C.RCP", "\xEF\xBD\x9E.RCP", true},
+    {"\x81\x60.RCP", "\xE3\x80\x9C.RCP", true},
+    {"\xE3\x80\x9C.RCP", "\x81\x61.RCP", false},
 };
 
 }  // namespace

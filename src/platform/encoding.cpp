@@ -108,6 +108,18 @@ int cp932_code(char32_t character) {
     return found->code;
 }
 
+int name_character_code(char32_t character) {
+    switch (character) {
+        case 0x301C: return 0x8160;
+        case 0x2016: return 0x8161;
+        case 0x2212: return 0x817C;
+        case 0x00A2: return 0x8191;
+        case 0x00A3: return 0x8192;
+        case 0x00AC: return 0x81CA;
+        default: return cp932_code(character);
+    }
+}
+
 namespace {
 
 // The listing is nearly all ASCII: it is copied whole blocks at a time, up
@@ -248,7 +260,7 @@ std::string name_in_cp932(std::string_view name) {
     }
     for (std::size_t at = 0; at < name.size();) {
         char32_t c = next_composed_character(name, at);
-        int code = (c < 0x80 && is_control_byte(static_cast<unsigned char>(c))) ? -1 : cp932_code(c);
+        int code = (c < 0x80 && is_control_byte(static_cast<unsigned char>(c))) ? -1 : name_character_code(c);
         if (code < 0) {
             shown += '?';
         } else if (code < 0x100) {

@@ -27,6 +27,13 @@ char32_t cp932_pair_character(unsigned char lead, unsigned char trail);
 // byte * 256 + second byte; -1 when code page 932 lacks the character.
 int cp932_code(char32_t character);
 
+// The code page 932 code of a character in a name: cp932_code, except that
+// six characters that JIS-based systems (macOS among them) write where
+// Windows writes another code point take the code of the same JIS position:
+// U+301C wave dash 0x8160, U+2016 0x8161, U+2212 minus sign 0x817C, U+00A2
+// 0x8191, U+00A3 0x8192, U+00AC 0x81CA.
+int name_character_code(char32_t character);
+
 // Code page 932 text to UTF-8, one chunk after the other. A first byte that
 // ends a chunk waits here for the chunk that follows.
 struct Utf8Conversion {
@@ -59,7 +66,7 @@ char32_t next_composed_character(std::string_view utf8, std::size_t& at);
 
 // A name or file argument as the listing and the messages show it. Valid
 // UTF-8 holding a byte above 0x7F is converted to code page 932 character by
-// character, "?" for a character code page 932 lacks; any other text is taken
+// character (name_character_code), "?" for a character code page 932 lacks; any other text is taken
 // as code page 932 already and kept as it is. Either way a control byte
 // (0x00-0x1F, 0x7F) shows as "?".
 std::string name_in_cp932(std::string_view name);

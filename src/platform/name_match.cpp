@@ -13,11 +13,17 @@ struct MatchText {
     bool utf8;  // read as UTF-8 characters, else as Shift_JIS
 };
 
-// Values of non-ASCII Shift_JIS characters lie above every Unicode value, so
-// a character read one way never equals one read the other way unless both
-// are ASCII.
+// Characters are compared by their code page 932 form, so that a name typed
+// in UTF-8 finds the same name stored in Shift_JIS. The values of those forms
+// lie above every Unicode value: a character that code page 932 lacks keeps
+// its Unicode value and equals only itself.
 constexpr std::uint32_t sjis_pair_tag = 0x1000000;
 constexpr std::uint32_t sjis_byte_tag = 0x2000000;
+
+std::uint32_t cp932_value(int code) {
+    return code < 0x100 ? sjis_byte_tag | static_cast<std::uint32_t>(code)
+                        : sjis_pair_tag | static_cast<std::uint32_t>(code);
+}
 
 // The character at `at` as a value to compare with; `at` moves past it.
 std::uint32_t next_character(const MatchText& t, std::size_t& at) {
@@ -26,7 +32,11 @@ std::uint32_t next_character(const MatchText& t, std::size_t& at) {
         ++at;
         return static_cast<unsigned char>(ascii_upper(static_cast<char>(c)));
     }
-    if (t.utf8) return next_composed_character(t.text, at);
+    if (t.utf8) {
+        char32_t character = next_composed_character(t.text, at);
+        int code = name_character_code(character);
+        return code < 0x80 ? character : cp932_value(code);
+    }
     if (is_lead_byte(c) && at + 1 < t.text.size() && is_trail_byte(static_cast<unsigned char>(t.text[at + 1]))) {
         std::uint32_t value = sjis_pair_tag | c << 8 | static_cast<unsigned char>(t.text[at + 1]);
         at += 2;
