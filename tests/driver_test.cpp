@@ -167,7 +167,7 @@ TEST(Program, NoFileArgumentGivesMessageUsageAndStatusOne) {
     const std::string& dir = dir_scratch.path;
     put(dir, "SONG.RCP", small_song());
     const std::vector<std::vector<std::string>> cases = {
-        {}, {"/T5"}, {"/S", "-D", "/M3-5"}, {"/X"}, {"/"}, {"-"}, {"-SONG.RCP"}, {"/Z", "-t", "/m"},
+        {}, {"/T5"}, {"/S", "-D", "/M3-5"}, {"/X"}, {"/"}, {"/-"}, {"-SONG.RCP"}, {"/Z", "-t", "/m"},
     };
     for (const std::vector<std::string>& args : cases) {
         RunResult run = run_vorn(args, dir);
@@ -282,8 +282,10 @@ TEST(Program, PatternsListTheFilesWithAnRcpOrR36Extension) {
         {mixed, "*", {"SONG.R36", "SONG.RCP", "TUNE.RCP"}},
         {mixed, "*.*", {"SONG.R36", "SONG.RCP", "TUNE.RCP"}},
         {mixed, "*.MID", {"SONG.R36", "SONG.RCP", "TUNE.RCP"}},
-        // A lower-case extension is not kept, and names match without regard to case.
-        {{"song.rcp", "song.r36", "song.bak"}, "song.rcp", {"song.r36", "song.rcp"}},
+        // A lower-case extension is not kept, and names match without regard to
+        // case; but a name typed in full that exists is that file alone.
+        {{"song.rcp", "song.r36", "song.bak"}, "song.txt", {"song.r36", "song.rcp"}},
+        {{"song.rcp", "song.r36", "song.bak"}, "song.rcp", {"song.rcp"}},
         {{"song.rcp"}, "SONG", {"song.rcp"}},
         {{"song.rcp", "SONG.R36"}, "*.RCP", {"song.rcp"}},
         {{"SONG.Rcp", "TUNE.r36"}, "*", {"SONG.Rcp", "TUNE.r36"}},

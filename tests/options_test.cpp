@@ -129,8 +129,10 @@ TEST(ParseOptions, SwitchTable) {
         {{"/X"}, want()},
         {{"/x5"}, want()},
         {{"/"}, want()},
-        {{"-"}, want()},
-        {{"/Z", "-Q", "/", "-"}, want()},
+        {{"/Z", "-Q", "/"}, want()},
+        // "-" alone is standard input, a file argument.
+        {{"-"}, want().path("-")},
+        {{"/Z", "-", "-Q"}, want().path("-")},
         // A full-width letter is no switch letter: ＴＳ (0x82 0x73, 0x82 0x72).
         {{"/\x82\x73"}, want()},
         {{"-\x82\x72"}, want()},
@@ -142,12 +144,22 @@ TEST(ParseOptions, SwitchTable) {
         {{"A.RCP", "B.RCP"}, want().path("A.RCP").path("B.RCP")},
         {{"A.RCP", "/T2", "B", "/S"}, want().path("A.RCP").path("B").track(2).smpu()},
         {{"/D", "song.rcp"}, want().path("song.rcp").hex()},
+#ifdef _WIN32
+        // On Windows "/" always begins a switch.
+        {{"/home/me/SONG.RCP"}, want()},
+        {{"/S/x"}, want().smpu()},
+        {{"/T5/SONG"}, want().track(5)},
+#else
         // An absolute POSIX path is a file argument, a lone "/X" a switch.
         {{"/home/me/SONG.RCP"}, want().path("/home/me/SONG.RCP")},
         {{"/home/me/SONG.RCP", "/S"}, want().path("/home/me/SONG.RCP").smpu()},
         {{"/S/x"}, want().path("/S/x")},
         {{"/T5/SONG"}, want().path("/T5/SONG")},
         {{"/music/"}, want().path("/music/")},
+#endif
+        // After "--" every argument is a file argument.
+        {{"--", "-SONG.RCP", "/S", "-", "--"}, want().path("-SONG.RCP").path("/S").path("-").path("--")},
+        {{"/S", "--", "/D"}, want().smpu().path("/D")},
         // A file argument is kept whole, whatever its length.
         {{long_path}, want().path(long_path)},
         // /M sets the range flag; the lower-case letter works too.

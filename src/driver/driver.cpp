@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "driver/help_text.h"
 #include "driver/messages.h"
@@ -10,6 +13,7 @@
 #include "platform/input_file.h"
 #include "platform/names.h"
 #include "platform/sjis.h"
+#include "platform/standard_input.h"
 #include "platform/terminal.h"
 #include "rcp/song_header_listing.h"
 #include "rcp/song_object.h"
@@ -70,31 +74,97 @@ bool load_track(Run& run, InputFile& file, const char* shown_path, const SongHea
     return true;
 }
 
-// Searches for one file argument and lists what it finds; false when it
-// finds no song file.
-bool list_argument(Run& run, const std::string& argument) {
-    SplitPath split = split_path(argument);
-    std::string extension = is_rcp_extension(split.extension) ? split.extension : std::string(".*");
-    std::string directory_prefix = split.drive + split.directory;
-    std::string name_pattern = split.base_name + extension;
+// The largest song there can be: the header and 36 blocks of the largest size.
+constexpr std::size_t largest_song_size = song_header_size + 36 * std::size_t{65535};
 
-    DirSearch search;
-    FindEntry entry;
-    int counted = 0;
-    for (bool found = find_first(search, directory_prefix, name_pattern, entry); found;
-         found = find_next(search, entry)) {
-        if (!is_rcp_name(entry.name)) continue;
-        ++counted;
-        list_file(run, directory_prefix, entry);
-        if (run.listing.failed) return true;
+bool has_wildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+// Lists the one song on standard input, shown as "-".
+void list_standard_input(Run& run) {
+    StandardInput input;
+    if (!read_standard_input(input, largest_song_size)) {
+        report_cannot_read(run, "-");
+        return;
     }
-    // Like any allocation of the run that fails, this ends the run.
-    if (search.out_of_memory) throw std::bad_alloc();
-    if (counted == 0) {
-        report_not_found(run, shown_name(directory_prefix + name_pattern).c_str());
+    FindEntry entry;
+    entry.name = "-";
+    entry.shown_name = "-";
+    entry.size = static_cast<std::uint32_t>(input.bytes.size());
+    // A pipe has no time of its own: the moment it was listed stands for it.
+    pack_dos_time(input.regular_file ? input.last_write : run.started, entry.date, entry.time);
+    InputFile file = open_memory_input(input.bytes.data(), input.bytes.size());
+    list_stream(run, file, "-", entry);
+}
+
+// Searches the folder `prefix` for `name_pattern` and lists the song files
+// found; under --recursive every folder below it too, each folder's own
+// files before its subfolders. False when no song file was found.
+bool list_found(Run& run, const std::string& prefix, const std::string& name_pattern) {
+    bool found = false;
+    // The folders below `prefix` still to search, the next one last.
+    std::vector<std::string> pending{std::string()};
+    while (!pending.empty()) {
+        std::string below = std::move(pending.back());
+        pending.pop_back();
+        DirSearch search;
+        search.want_folders = run.options.recursive;
+        FindEntry entry;
+        for (bool more = find_first(search, prefix + below, name_pattern, entry); more;
+             more = find_next(search, entry)) {
+            if (!is_rcp_name(entry.name)) continue;
+            found = true;
+            // The FILE NAME line shows the path below the argument's folder.
+            if (!below.empty()) {
+                entry.name = below + entry.name;
+                entry.shown_name = shown_name(below) + entry.shown_name;
+            }
+            list_file(run, prefix, entry);
+            if (run.listing.failed) return true;
+        }
+        // Like any allocation of the run that fails, this ends the run.
+        if (search.out_of_memory) throw std::bad_alloc();
+        for (auto folder = search.folders.rbegin(); folder != search.folders.rend(); ++folder)
+            pending.push_back(below + *folder + folder_separator);
+    }
+    return found;
+}
+
+// Lists what one file argument names; false when it finds no song file.
+bool list_argument(Run& run, const std::string& argument) {
+    if (argument == "-") {
+        list_standard_input(run);
+        return true;
+    }
+    SplitPath split = split_path(argument);
+    const std::string prefix = split.drive + split.directory;
+    const std::string name = split.base_name + split.extension;
+    constexpr const char* every_name = "*.*";
+    if (name.empty() && !prefix.empty()) {
+        // "FOLDER/": the songs of that folder.
+        if (list_found(run, prefix, every_name)) return true;
+        report_not_found(run, shown_name(prefix + every_name).c_str());
         return false;
     }
-    return true;
+    // A song named in full is looked up, not searched for: a shell's
+    // expansion of thousands of names then costs no directory read each.
+    if (!run.options.recursive && !has_wildcard(name) && is_rcp_name(name)) {
+        FindEntry entry;
+        if (find_named_file(prefix, name, entry)) {
+            list_file(run, prefix, entry);
+            return true;
+        }
+    }
+    const std::string pattern = split.base_name + (is_rcp_extension(split.extension) ? split.extension : ".*");
+    if (list_found(run, prefix, pattern)) return true;
+    // A folder's name alone lists its songs when no song file takes that name.
+    if (!has_wildcard(name) && is_directory(argument)) {
+        const std::string folder = argument + folder_separator;
+        if (list_found(run, folder, every_name)) return true;
+        report_not_found(run, shown_name(folder + every_name).c_str());
+        return false;
+    }
+    report_not_found(run, shown_name(prefix + pattern).c_str());
+    return false;
 }
 
 // Lists every file argument in turn; false when one of them found no song
@@ -116,6 +186,10 @@ bool list_arguments(Run& run) {
 // Everything the run does once its buffers are had; the exit status.
 int run_command(Run& run, const CommandLine& command) {
     run.options = command.options;
+    if (!command.unknown_option.empty()) {
+        write_unknown_option(run.errors, command.unknown_option);
+        return 2;
+    }
     if (command.show_help) {
         write_help_text(run.listing);
     } else if (command.show_version) {
@@ -159,11 +233,13 @@ int vorn_main(Run& run, int argc, const char* const* argv) {
     int status = 0;
     try {
         CommandLine command = parse_options(argc, argv);
-        // Each stream decides for itself; --utf8 sets both. JSON Lines are
-        // UTF-8 with LF line ends on every stream.
-        if (command.options.json) out_use_bytes(run.listing);
-        bool utf8_listing = !command.options.json && (command.options.utf8 || is_utf8_terminal(stdout));
-        bool utf8_errors = command.options.utf8 || is_utf8_terminal(stderr);
+        run.started = std::time(nullptr);
+        // Each stream decides for itself; --utf8 sets both, and so does
+        // --cp932. JSON Lines are UTF-8 with LF line ends on every stream.
+        const Options& options = command.options;
+        if (options.json) out_use_bytes(run.listing);
+        bool utf8_listing = !options.json && (options.utf8 || (!options.cp932 && is_utf8_terminal(stdout)));
+        bool utf8_errors = options.utf8 || (!options.cp932 && is_utf8_terminal(stderr));
         if ((utf8_listing && !out_use_utf8(run.listing)) || (utf8_errors && !out_use_utf8(run.errors))) {
             report_no_memory_unbuffered();
             return 1;

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <string>
+
 #include "platform/output.h"
+
+// The program's own texts, which are no listing: plain ASCII with this
+// system's line ends, in every mode.
 
 // The answer to --help: what the program does and how to call it, in
 // English, for the standard output.
@@ -8,3 +13,7 @@ void write_help_text(OutStream& out);
 
 // The answer to --version: "vorn X.Y.Z" and a line end.
 void write_version_text(OutStream& out);
+
+// The one line for a long option that the program does not know, for the
+// standard error; the argument shown as names are, control bytes as "?".
+void write_unknown_option(OutStream& out, const std::string& argument);

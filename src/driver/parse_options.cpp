@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/names.h"
 #include "platform/output.h"
 
 namespace {
@@ -31,11 +32,32 @@ std::size_t collect_digits(const char* text, char (&digits)[21]) {
     return count;
 }
 
-// "/" followed later by another "/" is an absolute POSIX path, not a switch.
+// "/" or "-" begins a switch, unless the system takes the argument for a path.
 bool is_switch(const char* argument) {
-    if (argument[0] == '-') return true;
-    if (argument[0] != '/') return false;
-    return std::strchr(argument + 1, '/') == nullptr;
+    return (argument[0] == '-' || argument[0] == '/') && !is_path_argument(argument);
+}
+
+// A long option, matched exactly; false for one this program does not know.
+bool take_long_option(const char* name, CommandLine& command) {
+    Options& options = command.options;
+    if (std::strcmp(name, "help") == 0) {
+        command.show_help = true;
+    } else if (std::strcmp(name, "version") == 0) {
+        command.show_version = true;
+    } else if (std::strcmp(name, "utf8") == 0) {
+        options.utf8 = true;
+        options.cp932 = false;
+    } else if (std::strcmp(name, "cp932") == 0) {
+        options.cp932 = true;
+        options.utf8 = false;
+    } else if (std::strcmp(name, "recursive") == 0) {
+        options.recursive = true;
+    } else if (std::strcmp(name, "json") == 0) {
+        options.json = true;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -61,24 +83,21 @@ MeasureRange parse_measure_range(const char* text, MeasureRange range) {
 CommandLine parse_options(int argc, const char* const* argv) {
     CommandLine command;
     Options& options = command.options;
+    bool switches_ended = false;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
-        if (argument[0] == '-' && argument[1] == '-') {
-            // Long options; any other one is passed over, as an unknown letter is.
-            if (std::strcmp(argument + 2, "help") == 0) {
-                command.show_help = true;
-                return command;
-            }
-            if (std::strcmp(argument + 2, "version") == 0) {
-                command.show_version = true;
-                return command;
-            }
-            if (std::strcmp(argument + 2, "utf8") == 0) options.utf8 = true;
-            if (std::strcmp(argument + 2, "json") == 0) options.json = true;
+        // "-" alone names standard input; after "--" every argument is a file.
+        if (switches_ended || std::strcmp(argument, "-") == 0 || !is_switch(argument)) {
+            options.paths.emplace_back(argument);
             continue;
         }
-        if (!is_switch(argument)) {
-            options.paths.emplace_back(argument);
+        if (argument[0] == '-' && argument[1] == '-') {
+            if (argument[2] == '\0') {
+                switches_ended = true;
+                continue;
+            }
+            if (!take_long_option(argument + 2, command)) command.unknown_option = argument;
+            if (command.show_help || command.show_version || !command.unknown_option.empty()) return command;
             continue;
         }
         char letter = argument[1];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/output.h"
 #include "rcp/options.h"
@@ -10,9 +11,11 @@ struct CommandLine {
     bool show_usage = false;    // /H or /?: the usage text, and nothing is listed
     bool show_help = false;     // --help
     bool show_version = false;  // --version
+    std::string unknown_option; // a long option this program does not know, as typed
 };
 
-// Reads argv[1..argc-1]. Reading stops at /H, /?, --help or --version.
+// Reads argv[1..argc-1]. Reading stops at /H, /?, --help, --version or an
+// unknown long option.
 CommandLine parse_options(int argc, const char* const* argv);
 
 struct MeasureRange {

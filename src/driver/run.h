@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ctime>
+
 #include "platform/input_file.h"
 #include "platform/output.h"
 #include "rcp/options.h"
@@ -13,4 +15,5 @@ struct Run {
     InputBuffer input_buffer;  // made at the start, used for every file
     bool out_of_memory = false;  // something was dropped for want of memory
     OutStream scratch;  // --json: a stream in memory for the lines of one event, made for the first track
+    std::time_t started = 0;     // when the run began
 };

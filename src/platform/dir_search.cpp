@@ -58,21 +58,56 @@ bool is_plain_name(const std::string& pattern) {
     return !pattern.empty() && pattern[0] != '.' && pattern.find_first_of("*?") == std::string::npos;
 }
 
-bool add_found(DirSearch& search, const std::string& name, std::uint64_t size, std::time_t last_write) {
-    if (search.entries.size() >= search.entry_limit) return false;
-    FindEntry found;
-    found.name = name;
-    found.shown_name = shown_name(name);
+void fill_entry(FindEntry& entry, const std::string& name, std::uint64_t size, std::time_t last_write) {
+    entry.name = name;
+    entry.shown_name = shown_name(name);
     constexpr std::uint64_t size_limit = 0xFFFFFFFFu;
-    found.size = static_cast<std::uint32_t>(std::min(size, size_limit));
-    pack_dos_time(last_write, found.date, found.time);
+    entry.size = static_cast<std::uint32_t>(std::min(size, size_limit));
+    pack_dos_time(last_write, entry.date, entry.time);
+}
+
+bool add_found(DirSearch& search, const std::string& name, std::uint64_t size, std::time_t last_write) {
+    if (search.entries.size() + search.folders.size() >= search.entry_limit) return false;
+    FindEntry found;
+    fill_entry(found, name, size, last_write);
     search.entries.push_back(std::move(found));
     return true;
 }
 
+bool add_folder(DirSearch& search, const std::string& name) {
+    if (!search.want_folders) return true;
+    if (search.entries.size() + search.folders.size() >= search.entry_limit) return false;
+    search.folders.push_back(name);
+    return true;
+}
+
+namespace {
+
+// By the name as the listing shows it; two that show alike keep the order
+// of their stored bytes.
+bool shows_before(const std::string& shown_a, const std::string& a, const std::string& shown_b,
+                  const std::string& b) {
+    int shown = std::strcmp(shown_a.c_str(), shown_b.c_str());
+    return shown != 0 ? shown < 0 : std::strcmp(a.c_str(), b.c_str()) < 0;
+}
+
+void sort_folders(std::vector<std::string>& folders) {
+    if (folders.size() < 2) return;
+    std::vector<std::pair<std::string, std::string>> keyed;  // shown, stored
+    keyed.reserve(folders.size());
+    for (std::string& folder : folders) keyed.emplace_back(shown_name(folder), std::move(folder));
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return shows_before(a.first, a.second, b.first, b.second);
+    });
+    for (std::size_t i = 0; i < folders.size(); ++i) folders[i] = std::move(keyed[i].second);
+}
+
+}  // namespace
+
 bool find_first(DirSearch& search, const std::string& directory, const std::string& name_pattern,
                 FindEntry& entry) {
     search.entries.clear();
+    search.folders.clear();
     search.next = 0;
     search.out_of_memory = false;
     try {
@@ -80,14 +115,20 @@ bool find_first(DirSearch& search, const std::string& directory, const std::stri
     } catch (const std::bad_alloc&) {
         search.out_of_memory = true;
     }
+    if (!search.out_of_memory) {
+        try {
+            sort_folders(search.folders);
+        } catch (const std::bad_alloc&) {
+            search.out_of_memory = true;
+        }
+    }
     if (search.out_of_memory) {
         search.entries.clear();
+        search.folders.clear();
         return false;
     }
-    // Two names that show alike keep the order of their stored bytes.
     std::sort(search.entries.begin(), search.entries.end(), [](const FindEntry& a, const FindEntry& b) {
-        int shown = std::strcmp(a.shown_name.c_str(), b.shown_name.c_str());
-        return shown != 0 ? shown < 0 : std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
+        return shows_before(a.shown_name, a.name, b.shown_name, b.name);
     });
     return find_next(search, entry);
 }

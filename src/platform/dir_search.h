@@ -25,6 +25,10 @@ struct DirSearch {
     // The most entries the search may hold; past it the search fails as when
     // memory runs out, so that a test can take that path.
     std::size_t entry_limit = std::numeric_limits<std::size_t>::max();
+    // When set, the same read also gathers the folder's subfolders: not
+    // hidden, and no symbolic link, so that no walk through them can loop.
+    bool want_folders = false;
+    std::vector<std::string> folders;  // their names, sorted as the entries are
 };
 
 // `directory` is the prefix to search in ("" for the current directory);
@@ -34,6 +38,13 @@ struct DirSearch {
 bool find_first(DirSearch& search, const std::string& directory, const std::string& name_pattern,
                 FindEntry& entry);
 bool find_next(DirSearch& search, FindEntry& entry);
+
+// The regular file `directory` + `name`, found by one lookup that follows
+// symbolic links, with no directory read; a hidden name is found too. False
+// when there is no such regular file.
+bool find_named_file(const std::string& directory, const std::string& name, FindEntry& entry);
+// Whether `path` names a directory, a symbolic link to one included.
+bool is_directory(const std::string& path);
 
 // Local time packed as DOS packs it, clamped to 1980-01-01 .. 2107-12-31 23:59:58.
 void pack_dos_time(std::time_t when, std::uint16_t& date, std::uint16_t& time);
@@ -54,3 +65,8 @@ bool is_plain_name(const std::string& pattern);
 // Adds the entry `name`, its size clamped, its last write packed; false when
 // the entry limit is reached.
 bool add_found(DirSearch& search, const std::string& name, std::uint64_t size, std::time_t last_write);
+// `entry` for the file `name`, its size clamped, its last write packed.
+void fill_entry(FindEntry& entry, const std::string& name, std::uint64_t size, std::time_t last_write);
+// Adds a subfolder's name when the search wants them; false when the entry
+// limit is reached.
+bool add_folder(DirSearch& search, const std::string& name);

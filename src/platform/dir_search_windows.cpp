@@ -23,6 +23,13 @@ bool is_listed(DWORD attributes) {
     return (attributes & left_out) == 0;
 }
 
+// A folder to walk into: not hidden, no system folder, and no link or
+// junction, through which a walk could loop.
+bool is_real_folder(DWORD attributes) {
+    constexpr DWORD left_out = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & left_out) == 0;
+}
+
 struct FindHandle {
     HANDLE handle;
     ~FindHandle() {
@@ -81,7 +88,12 @@ bool read_directory(DirSearch& search, const std::string& directory, const std::
         return add_named(search, directory, name_pattern);
     }
     do {
-        if (item.cFileName[0] == L'.' || !is_listed(item.dwFileAttributes)) continue;
+        if (item.cFileName[0] == L'.') continue;
+        if (search.want_folders && is_real_folder(item.dwFileAttributes)) {
+            if (!add_folder(search, wide_to_utf8(item.cFileName))) return false;
+            continue;
+        }
+        if (!is_listed(item.dwFileAttributes)) continue;
         std::string name = wide_to_utf8(item.cFileName);
         if (!found_name_matches(name_pattern, name)) continue;
         if (!add_found(search, name, joined(item.nFileSizeHigh, item.nFileSizeLow),
@@ -89,4 +101,18 @@ bool read_directory(DirSearch& search, const std::string& directory, const std::
             return false;
     } while (FindNextFileW(found.handle, &item));
     return true;
+}
+
+bool find_named_file(const std::string& directory, const std::string& name, FindEntry& entry) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(utf8_to_wide(directory + name).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return false;
+    fill_entry(entry, name, joined(data.nFileSizeHigh, data.nFileSizeLow), unix_seconds(data.ftLastWriteTime));
+    return true;
+}
+
+bool is_directory(const std::string& path) {
+    DWORD attributes = GetFileAttributesW(utf8_to_wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }

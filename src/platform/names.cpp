@@ -1,11 +1,13 @@
-#include "platform/encoding.h"
-#include "platform/name_match.h"
 #include "platform/names.h"
 
-// Names on POSIX systems are bytes: UTF-8 on today's systems, Shift_JIS in
-// folders unpacked from old archives.
+#include "platform/encoding.h"
+#include "platform/name_match.h"
 
-SplitPath split_path(const std::string& path) { return split_posix_path(path); }
+// Names on POSIX systems are bytes: UTF-8 on today's systems, Shift_JIS in
+// folders unpacked from old archives. Names and arguments on Windows come
+// from the system in UTF-16 and are held in UTF-8, which keeps every
+// character. Either way the matcher, the order and the listing see them in
+// code page 932 terms, and a name opens even when code page 932 cannot hold it.
 
 std::string shown_name(std::string_view name) { return name_in_cp932(name); }
 

@@ -29,6 +29,11 @@ SplitPath split_posix_path(const std::string& path);
 
 // The split of this system.
 SplitPath split_path(const std::string& path);
+// What this system writes between a folder and a name below it: "/", or "\\" on Windows.
+extern const char folder_separator;
+// Whether an argument that begins with "/" is a path rather than a switch:
+// on POSIX systems one that holds a second "/" (/home/me/SONG.RCP).
+bool is_path_argument(const char* argument);
 // A file argument or a name as the listing and the messages show it: code
 // page 932, with "?" for what it cannot hold and for control bytes.
 std::string shown_name(std::string_view name);

@@ -93,6 +93,25 @@ bool out_open_memory(OutStream& out) {
 
 void out_clear(OutStream& out) { out.used = 0; }
 
+void out_plain(OutStream& out, const char* text, std::size_t length) {
+    // Such a text is no listing: its line end is the system's own, in every mode.
+    const std::size_t line_end_length = std::strlen(system_line_end);
+    constexpr std::size_t piece = line_room / 2;
+    while (length != 0 && !out.failed) {
+        std::size_t take = length < piece ? length : piece;
+        TextLine line = out_line(out);
+        for (std::size_t i = 0; i < take; ++i) {
+            if (text[i] == '\n')
+                put_bytes(line, system_line_end, line_end_length);
+            else
+                put_char(line, text[i]);
+        }
+        out_take(out, line);
+        text += take;
+        length -= take;
+    }
+}
+
 bool out_use_utf8(OutStream& out) {
     if (out.converted == nullptr) out.converted.reset(new (std::nothrow) char[utf8_room(utf8_piece_size)]);
     if (out.converted == nullptr) out.failed = true;

@@ -85,6 +85,10 @@ void out_text(OutStream& out, const char* text);
 // further lines are dropped until out_clear empties it.
 bool out_open_memory(OutStream& out);
 void out_clear(OutStream& out);
+// Writes a text of this system's own that is no listing (help, version, a
+// command-line error): each LF as the system's line end, in UTF-8 mode too;
+// the characters are converted as for the listing.
+void out_plain(OutStream& out, const char* text, std::size_t length);
 // Hands the buffered bytes to the sink and flushes it; false when any write failed.
 bool out_flush(OutStream& out);
 // The last flush: in UTF-8 mode a first byte still waiting for its second

@@ -22,3 +22,7 @@ bool write_sink(std::FILE* sink, const char* bytes, std::size_t length);
 // at the very end waits for the next write unless `last`. Sets `failed`
 // when the write fails.
 std::size_t write_console(std::FILE* sink, const char* text, std::size_t length, bool last, bool& failed);
+
+// The line end of this system's own texts, which are no listing: "\n", or
+// "\r\n" on Windows.
+extern const char system_line_end[];

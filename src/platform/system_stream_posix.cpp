@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+const char system_line_end[] = "\n";
+
 // A POSIX terminal takes bytes like any file, so no sink is a console here.
 bool prepare_sink(std::FILE*) { return false; }
 

@@ -10,6 +10,8 @@
 #include "platform/sjis.h"
 #include "platform/wide_text_windows.h"
 
+const char system_line_end[] = "\r\n";
+
 namespace {
 
 // The console behind `sink`, or nullptr when it is a file or a pipe.

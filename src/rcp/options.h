@@ -15,6 +15,8 @@ struct Options {
     std::int16_t measure_to = 0;
     bool smpu_notation = false;
     bool hex_column = false;
-    bool utf8 = false;  // --utf8: both streams written in UTF-8
-    bool json = false;  // --json: JSON Lines in place of the listing
+    bool utf8 = false;       // --utf8: both streams written in UTF-8
+    bool cp932 = false;      // --cp932: both streams in code page 932, on a terminal too
+    bool recursive = false;  // --recursive: every searched folder's subfolders too
+    bool json = false;       // --json: JSON Lines in place of the listing
 };

@@ -1,0 +1,455 @@
+// File arguments as users mean them, through the program: a name typed in
+// full, a folder, --recursive, "-" for standard input, and names typed in
+// UTF-8 that find names stored in Shift_JIS.
+//
+// Code page 932 bytes below were made with `iconv -f UTF-8 -t CP932`.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fixture/capture.h"
+#include "fixture/expected_messages.h"
+#include "song_builder/rcp_builder.h"
+
+namespace {
+
+const std::string kyokushuu = "\xE6\x9B\xB2\xE9\x9B\x86";            // 曲集
+const std::string kyokushuu_cp932 = "\x8B\xC8\x8F\x57";              // 曲集
+const std::string piano = "\xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E";    // ピアノ
+const std::string piano_cp932 = "\x83\x73\x83\x41\x83\x6D";          // ピアノ
+const std::string tesuto = "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88";   // テスト
+const std::string tesuto_cp932 = "\x83\x65\x83\x58\x83\x67";         // テスト
+const std::string su = "\xE3\x82\xB9";                               // ス
+
+// One track, one note.
+Bytes one_song() {
+    SongBuilder song;
+    song.track_count(1);
+    song.add_track().note(60, 48, 40, 100).measure_end().end();
+    return song.bytes();
+}
+
+// A folder of its own for one test, removed at its end.
+struct Folder {
+    std::string path = make_temp_dir();
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string at(const std::string& name) const { return path + "/" + name; }
+    void song(const std::string& name) const { write_file(at(name), one_song()); }
+    void folder(const std::string& name) const { std::filesystem::create_directories(at(name)); }
+    void link(const std::string& target, const std::string& name) const {
+        if (symlink(target.c_str(), at(name).c_str()) != 0) throw std::runtime_error("symlink " + name);
+    }
+};
+
+// The names on the FILE NAME lines, in order.
+std::vector<std::string> listed_names(const std::string& listing) {
+    static const std::regex file_line("FILE NAME :(.*?) *[0-9]+byte  ");
+    std::vector<std::string> names;
+    for (const std::string& line : split_crlf(listing)) {
+        std::smatch found;
+        if (std::regex_search(line, found, file_line) && found.position(0) == 0) names.push_back(found[1]);
+    }
+    return names;
+}
+
+std::size_t count_of(const std::string& text, const std::string& needle) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+    return count;
+}
+
+std::string show(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& a : args) text += "[" + a + "] ";
+    return text;
+}
+
+struct ArgumentCase {
+    std::vector<std::string> args;
+    std::vector<std::string> listed;  // FILE NAME lines, as shown
+    std::string err;
+    int status;
+};
+
+void run_cases(const std::vector<ArgumentCase>& cases, const std::string& cwd) {
+    for (const ArgumentCase& c : cases) {
+        RunResult run = run_vorn(c.args, cwd);
+        EXPECT_EQ(listed_names(run.out), c.listed) << show(c.args);
+        EXPECT_EQ(run.err, c.err) << show(c.args);
+        EXPECT_EQ(run.status, c.status) << show(c.args);
+    }
+}
+
+}  // namespace
+
+// ---- A name typed in full: that file alone, found by one lookup.
+
+TEST(TypedNames, Table) {
+    Folder dir;
+    for (const char* name : {"SONG.RCP", "song.rcp", "song.r36", "TUNE.RCP", ".hidden.RCP", ".hidden.R36"})
+        dir.song(name);
+    dir.folder("X.RCP");
+    dir.folder("Y.RCP");
+    dir.song("Y.RCP/IN.RCP");
+    dir.folder("sub");
+    dir.song("sub/SONG.RCP");
+    dir.link("TUNE.RCP", "LINKED.RCP");
+    dir.link("MISSING.RCP", "BROKEN.RCP");
+    if (mkfifo(dir.at("FIFO.RCP").c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+    const std::vector<ArgumentCase> cases = {
+        // Exact case: only that name, shown as typed.
+        {{"SONG.RCP"}, {"SONG.RCP"}, "", 0},
+        {{"song.rcp"}, {"song.rcp"}, "", 0},
+        {{"song.r36"}, {"song.r36"}, "", 0},
+        // Another case finds no file as typed and is searched: SONG.* here.
+        {{"Song.Rcp"}, {"SONG.RCP", "song.r36", "song.rcp"}, "", 0},
+        {{"tune.rcp"}, {"TUNE.RCP"}, "", 0},
+        // A hidden name typed in full is listed; a search never finds it.
+        {{".hidden.RCP"}, {".hidden.RCP"}, "", 0},
+        {{".hidden.r36"}, {}, not_found(".hidden.*"), 1},
+        // Missing.
+        {{"MISSING.RCP"}, {}, not_found("MISSING.RCP"), 1},
+        {{"MISSING.rcp"}, {}, not_found("MISSING.*"), 1},
+        // A directory named X.RCP is no song: it is a folder, and an empty one.
+        {{"X.RCP"}, {}, not_found("X.RCP/*.*"), 1},
+        {{"Y.RCP"}, {"IN.RCP"}, "", 0},
+        // In a folder: the name as typed, the folder in the messages.
+        {{"sub/SONG.RCP"}, {"SONG.RCP"}, "", 0},
+        // A link to a song is that song; a broken one and a FIFO are no
+        // regular files, and the program never waits on the FIFO.
+        {{"LINKED.RCP"}, {"LINKED.RCP"}, "", 0},
+        {{"BROKEN.RCP"}, {}, not_found("BROKEN.RCP"), 1},
+        {{"FIFO.RCP"}, {}, not_found("FIFO.RCP"), 1},
+        // A shell's expansion: every name in its order, each alone.
+        {{"TUNE.RCP", "SONG.RCP", "song.rcp"}, {"TUNE.RCP", "SONG.RCP", "song.rcp"}, "", 0},
+        // A wildcard is always searched.
+        {{"SONG.RC?"}, {"SONG.RCP", "song.r36", "song.rcp"}, "", 0},
+    };
+    run_cases(cases, dir.path);
+}
+
+TEST(TypedNames, FoundInAFolderThatCannotBeRead) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
+    Folder dir;
+    dir.folder("locked");
+    dir.song("locked/.SECRET.RCP");
+    dir.song("locked/OPEN.RCP");
+    ASSERT_EQ(chmod(dir.at("locked").c_str(), 0311), 0);
+    // No directory read: the names are looked up, even a hidden one.
+    run_cases({{{"locked/.SECRET.RCP", "locked/OPEN.RCP"}, {".SECRET.RCP", "OPEN.RCP"}, "", 0},
+               {{"locked/*.RCP"}, {}, not_found("locked/*.RCP"), 1}},
+              dir.path);
+    chmod(dir.at("locked").c_str(), 0755);
+}
+
+// ---- Folders.
+
+TEST(FolderArguments, Table) {
+    Folder dir;
+    dir.folder("songs");
+    for (const char* name : {"songs/B.R36", "songs/A.RCP", "songs/.H.RCP"}) dir.song(name);
+    write_file(dir.at("songs/C.TXT"), one_song());
+    dir.folder("songs/deeper");
+    dir.song("songs/deeper/D.RCP");
+    // A folder with a song of its own name beside it, and one with another file.
+    dir.folder("both");
+    dir.song("both/IN.RCP");
+    dir.song("both.RCP");
+    dir.folder("other");
+    dir.song("other/IN.RCP");
+    write_file(dir.at("other.TXT"), one_song());
+    dir.folder("empty");
+    dir.link("songs", "linked");
+    const std::vector<std::string> songs = {"A.RCP", "B.R36"};
+    const std::vector<ArgumentCase> cases = {
+        // A trailing "/" lists the folder's songs, as FOLDER/* does.
+        {{"songs/"}, songs, "", 0},
+        {{"songs/*"}, songs, "", 0},
+        // A bare folder name lists them when its own search finds no song.
+        {{"songs"}, songs, "", 0},
+        {{"both"}, {"both.RCP"}, "", 0},
+        {{"both/"}, {"IN.RCP"}, "", 0},
+        {{"other"}, {"IN.RCP"}, "", 0},
+        // Nothing in either: one message, naming the folder's pattern.
+        {{"empty"}, {}, not_found("empty/*.*"), 1},
+        {{"empty/"}, {}, not_found("empty/*.*"), 1},
+        {{"none/"}, {}, not_found("none/*.*"), 1},
+        // A link to a folder names that folder.
+        {{"linked"}, songs, "", 0},
+        {{"linked/"}, songs, "", 0},
+        // With wildcards a name is never a folder.
+        {{"song?"}, {}, not_found("song?.*"), 1},
+    };
+    run_cases(cases, dir.path);
+}
+
+// ---- --recursive.
+
+TEST(Recursive, Table) {
+    Folder dir;
+    // top/  A.RCP  X.TXT  a/D.RCP  b/B.RCP  b/c/C.RCP  曲集/ピアノ.RCP
+    //       .hidden/H.RCP  loop -> .  away -> ../elsewhere
+    for (const char* folder : {"top/a", "top/b/c", "top/.hidden", "elsewhere", "plain/x", "nothing/deep"})
+        dir.folder(folder);
+    dir.folder("top/" + kyokushuu);
+    for (const char* name : {"top/A.RCP", "top/a/D.RCP", "top/b/B.RCP", "top/b/c/C.RCP", "top/.hidden/H.RCP",
+                             "elsewhere/E.RCP", "plain/A.RCP", "plain/x/A.RCP", "plain/x/B.RCP"})
+        dir.song(name);
+    dir.song("top/" + kyokushuu + "/" + piano + ".RCP");
+    write_file(dir.at("top/X.TXT"), one_song());
+    write_file(dir.at("top/b/BAD.RCP"), Bytes(2000, 0x41));
+    dir.link(".", "top/loop");
+    dir.link("../elsewhere", "top/away");
+    // A folder's own files first, then its subfolders by the shown name:
+    // "a", "b", then 曲集 (its first byte 0x8B above every ASCII letter).
+    const std::string japanese = kyokushuu_cp932 + "/" + piano_cp932 + ".RCP";
+    const std::vector<std::string> tree = {"A.RCP", "a/D.RCP", "b/B.RCP", "b/c/C.RCP", japanese};
+    const std::string bad = foreign("top/b/BAD.RCP");
+    const std::vector<ArgumentCase> cases = {
+        {{"--recursive", "top/"}, tree, bad, 0},
+        {{"top/", "--recursive"}, tree, bad, 0},
+        {{"--recursive", "top/*.RCP"}, tree, bad, 0},
+        // A bare folder name: no top.* lies anywhere below ".", so the folder.
+        {{"--recursive", "top"}, tree, bad, 0},
+        // The same name pattern in every folder.
+        {{"--recursive", "top/?.RCP"}, {"A.RCP", "a/D.RCP", "b/B.RCP", "b/c/C.RCP"}, "", 0},
+        {{"--recursive", "top/C.*"}, {"b/c/C.RCP"}, "", 0},
+        {{"--recursive", "top/" + piano + ".RCP"}, {japanese}, "", 0},
+        // A name in full is searched too: every folder's file of that name.
+        {{"--recursive", "plain/A.RCP"}, {"A.RCP", "x/A.RCP"}, "", 0},
+        {{"plain/A.RCP"}, {"A.RCP"}, "", 0},
+        // One message for a tree that holds no song file.
+        {{"--recursive", "nothing/"}, {}, not_found("nothing/*.*"), 1},
+        {{"--recursive", "top/Z.RCP"}, {}, not_found("top/Z.RCP"), 1},
+        // Without --recursive only the folder itself.
+        {{"top/"}, {"A.RCP"}, "", 0},
+    };
+    run_cases(cases, dir.path);
+    // From inside the tree the paths start there.
+    run_cases({{{"--recursive", "*.R??"}, {"D.RCP"}, "", 0}}, dir.at("top/a"));
+    run_cases({{{"--recursive", "C.RCP"}, {"c/C.RCP"}, "", 0}}, dir.at("top/b"));
+}
+
+TEST(Recursive, DeepTreeNeedsNoDeepStack) {
+    Folder dir;
+    std::string path = "t";
+    for (int depth = 0; depth < 200; ++depth) path += "/d";
+    dir.folder(path);
+    dir.song(path + "/DEEP.RCP");
+    RunResult run = run_vorn({"--recursive", "t/"}, dir.path);
+    EXPECT_EQ(run.status, 0);
+    std::string shown = path.substr(2) + "/DEEP.RCP";
+    EXPECT_EQ(listed_names(run.out), std::vector<std::string>{shown});
+}
+
+// ---- Standard input.
+
+namespace {
+
+// `listing` with the name of its first FILE NAME line replaced; both names
+// fit the 12 columns of the name.
+std::string renamed(std::string listing, const std::string& from, const std::string& to) {
+    std::string a = "FILE NAME :" + from;
+    std::string b = "FILE NAME :" + to;
+    a.resize(23, ' ');
+    b.resize(23, ' ');
+    std::size_t at = listing.find(a);
+    if (at == std::string::npos) throw std::runtime_error("no FILE NAME line for " + from);
+    return listing.replace(at, a.size(), b);
+}
+
+RunResult run_with_input(const std::vector<std::string>& args, const std::string& cwd, int input_fd) {
+    ChildSetup setup;
+    setup.input_fd = input_fd;
+    return run_vorn(args, cwd, setup);
+}
+
+}  // namespace
+
+TEST(StandardInput, RedirectedFileIsListedAsDashWithItsOwnTime) {
+    Folder dir;
+    dir.song("SONG.RCP");
+    // Standard input is the file itself: its size and time.
+    int fd = open(dir.at("SONG.RCP").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    RunResult run = run_with_input({"-"}, dir.path, fd);
+    close(fd);
+    const std::string named = run_vorn({"SONG.RCP"}, dir.path).out;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, renamed(named, "SONG.RCP", "-"));
+}
+
+TEST(StandardInput, PipeIsListedWithTheTimeOfTheRun) {
+    Folder dir;
+    dir.song("SONG.RCP");
+    const Bytes bytes = one_song();
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(ends[1]);
+    std::time_t before = std::time(nullptr);
+    RunResult run = run_with_input({"/T1", "-"}, dir.path, ends[0]);
+    close(ends[0]);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    // Everything but the time is the file's listing.
+    const std::string named = renamed(run_vorn({"/T1", "SONG.RCP"}, dir.path).out, "SONG.RCP", "-");
+    const std::size_t time_at = named.find("byte  ") + 6;
+    ASSERT_GT(run.out.size(), time_at + 20);
+    EXPECT_EQ(run.out.substr(0, time_at), named.substr(0, time_at));
+    EXPECT_EQ(run.out.substr(time_at + 20), named.substr(time_at + 20));
+    // "YYYY-MM-DD  HH:MM:SS" of the run, in local time.
+    char expected[32];
+    std::tm local{};
+    localtime_r(&before, &local);
+    std::strftime(expected, sizeof expected, "%Y-%m-%d", &local);
+    EXPECT_EQ(run.out.substr(time_at, 10), expected);
+}
+
+TEST(StandardInput, EmptyAndOversizedInput) {
+    Folder dir;
+    // Nothing at all: the header cannot be read; "-" was still given, and found.
+    RunResult empty = run_vorn({"-"}, dir.path);
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(empty.err, cannot_read("-"));
+
+    // More than the largest song can be: 1,414 + 36 * 65,535 bytes are read
+    // and listed, the rest is not.
+    constexpr std::size_t largest = 1414 + 36 * 65535;
+    Bytes big = one_song();
+    big.resize(3000000, 0xFF);
+    write_file(dir.at("BIG.RCP"), big);
+    Bytes cut(big.begin(), big.begin() + largest);
+    write_file(dir.at("CUT.RCP"), cut);
+    int fd = open(dir.at("BIG.RCP").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    RunResult run = run_with_input({"-"}, dir.path, fd);
+    close(fd);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    std::string expected = renamed(run_vorn({"CUT.RCP"}, dir.path).out, "CUT.RCP", "-");
+    // CUT.RCP is younger than BIG.RCP: compare all but the time.
+    const std::size_t time_at = expected.find("byte  ") + 6;
+    EXPECT_NE(run.out.find("2360674byte  "), std::string::npos);
+    ASSERT_GT(run.out.size(), time_at + 20);
+    EXPECT_EQ(run.out.substr(0, time_at), expected.substr(0, time_at));
+    EXPECT_EQ(run.out.substr(time_at + 20), expected.substr(time_at + 20));
+}
+
+TEST(StandardInput, DashAmongOtherArguments) {
+    Folder dir;
+    dir.song("SONG.RCP");
+    int fd = open(dir.at("SONG.RCP").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    // "--" leaves "-" as standard input; a second "-" finds it at its end.
+    RunResult run = run_with_input({"SONG.RCP", "--", "-", "-"}, dir.path, fd);
+    close(fd);
+    EXPECT_EQ(listed_names(run.out), (std::vector<std::string>{"SONG.RCP", "-"}));
+    EXPECT_EQ(run.err, cannot_read("-"));
+    EXPECT_EQ(run.status, 0);
+}
+
+// ---- Names typed in UTF-8 against names stored in Shift_JIS.
+
+TEST(TypedInUtf8, FindsNamesStoredInShiftJis) {
+    Folder dir;
+    dir.song(tesuto_cp932 + ".RCP");
+    dir.song("\xB1\xB2.RCP");  // ｱｲ in half-width katakana, one byte each
+    dir.song("\x82\xA0.RCP");  // あ in Shift_JIS
+    dir.song("\xE3\x81\x82.RCP");  // あ in UTF-8
+    dir.song("?\x96\xEC\x89\xC6.RCP");  // ?野家 with an ASCII "?"
+    const std::string a_twice = "\x82\xA0.RCP";  // both あ show alike
+    const std::vector<ArgumentCase> cases = {
+        {{tesuto + ".RCP"}, {tesuto_cp932 + ".RCP"}, "", 0},
+        {{"*" + su + "*"}, {tesuto_cp932 + ".RCP"}, "", 0},
+        {{"\xE3\x83\x86*.rcp"}, {tesuto_cp932 + ".RCP"}, "", 0},
+        // An ASCII pattern: two single-byte characters.
+        {{"??.RCP"}, {"\xB1\xB2.RCP"}, "", 0},
+        {{"\xEF\xBD\xB1\xEF\xBD\xB2.RCP"}, {"\xB1\xB2.RCP"}, "", 0},  // ｱｲ typed in UTF-8
+        // あ typed either way finds both of its forms.
+        {{"\xE3\x81\x82.*"}, {a_twice, a_twice}, "", 0},
+        {{"\x82\xA0.*"}, {a_twice, a_twice}, "", 0},
+        // A character that code page 932 lacks equals only itself, never "?".
+        {{"\xF0\xA0\xAE\xB7\xE9\x87\x8E\xE5\xAE\xB6.RCP"}, {}, not_found("?\x96\xEC\x89\xC6.RCP"), 1},
+    };
+    run_cases(cases, dir.path);
+}
+
+TEST(TypedInUtf8, NamesThatShowAlikeKeepTheOrderOfTheirBytes) {
+    // Each pair shows as one name; the one whose stored bytes come first
+    // is given the song of one track, the other one of two tracks.
+    SongBuilder two;
+    two.track_count(2);
+    two.add_track().note(60, 48, 40, 100).end();
+    two.add_track().note(62, 48, 40, 100).end();
+    struct Pair {
+        std::string first, second, pattern;
+    };
+    const Pair pairs[] = {
+        {"C\x02.RCP", "C\x12.RCP", "C?.RCP"},
+        {"\x82\xA0.RCP", "\xE3\x81\x82.RCP", "*.RCP"},  // あ in Shift_JIS, then in UTF-8
+    };
+    for (const Pair& p : pairs) {
+        for (bool reversed : {false, true}) {
+            Folder dir;
+            // Made in either order, so that the folder's own order cannot decide.
+            if (reversed) write_file(dir.at(p.second), two.bytes());
+            dir.song(p.first);
+            if (!reversed) write_file(dir.at(p.second), two.bytes());
+            RunResult run = run_vorn({p.pattern}, dir.path);
+            SCOPED_TRACE(p.pattern);
+            ASSERT_EQ(listed_names(run.out).size(), 2u);
+            std::size_t second_file = run.out.rfind("FILE NAME :");
+            EXPECT_EQ(count_of(run.out.substr(0, second_file), "Truck No."), 1u);
+            EXPECT_EQ(count_of(run.out.substr(second_file), "Truck No."), 2u);
+        }
+    }
+}
+
+TEST(TypedInUtf8, JisVariantCharactersShowAndMatchAsTheirCodePage932Form) {
+    struct Variant {
+        std::string utf8;     // as macOS and JIS-based systems write it
+        std::string windows;  // the code point that Windows writes
+        std::string cp932;
+    };
+    const Variant variants[] = {
+        {"\xE3\x80\x9C", "\xEF\xBD\x9E", "\x81\x60"},  // U+301C wave dash, U+FF5E
+        {"\xE2\x80\x96", "\xE2\x88\xA5", "\x81\x61"},  // U+2016, U+2225
+        {"\xE2\x88\x92", "\xEF\xBC\x8D", "\x81\x7C"},  // U+2212 minus sign, U+FF0D
+        {"\xC2\xA2", "\xEF\xBF\xA0", "\x81\x91"},      // U+00A2, U+FFE0
+        {"\xC2\xA3", "\xEF\xBF\xA1", "\x81\x92"},      // U+00A3, U+FFE1
+        {"\xC2\xAC", "\xEF\xBF\xA2", "\x81\xCA"},      // U+00AC, U+FFE2
+    };
+    const std::string natsu = "\xE5\xA4\x8F", natsu_cp932 = "\x89\xC4";  // 夏
+    const std::string aki = "\xE7\xA7\x8B", aki_cp932 = "\x8F\x48";      // 秋
+    for (const Variant& v : variants) {
+        Folder dir;
+        const std::string stored = natsu + v.utf8 + aki + ".RCP";
+        const std::string typed_as_on_windows = natsu + v.windows + aki + ".RCP";
+        const std::string shown = natsu_cp932 + v.cp932 + aki_cp932 + ".RCP";
+        const std::string star_pattern = "*" + v.windows + "*";
+        dir.song(stored);
+        SCOPED_TRACE(shown);
+        run_cases({{{"*.RCP"}, {shown}, "", 0},
+                   {{stored}, {shown}, "", 0},
+                   {{typed_as_on_windows}, {shown}, "", 0},
+                   {{shown}, {shown}, "", 0},
+                   {{star_pattern}, {shown}, "", 0}},
+                  dir.path);
+    }
+}
