@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -287,14 +288,61 @@ TEST(Utf8Output, TerminalWithAUtf8LocaleGetsUtf8) {
         {{"LC_CTYPE=C.UTF-8", "LANG=C"}, demo, true},
         {{"LC_CTYPE=C", "LANG=C.UTF-8"}, demo, false},
         {{"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"}, demo, true},
-        // --utf8 whatever the locale.
+        // A locale that is not installed here is judged by its name; "UTF-8"
+        // alone is how macOS sets LC_CTYPE.
+        {{"LANG=en_US.UTF-8"}, demo, true},
+        {{"LC_CTYPE=UTF-8"}, demo, true},
+        {{"LC_CTYPE=utf8", "LANG=C"}, demo, true},
+        {{"LANG=ja_JP.eucJP"}, demo, false},
+        {{"LC_ALL=UTF-8x"}, demo, false},
+        // --utf8 whatever the locale; --cp932 on a terminal too; the later of the two holds.
         {{"LANG=C"}, {"--utf8", "DEMO.RCP"}, true},
+        {{"LANG=C.UTF-8"}, {"--cp932", "DEMO.RCP"}, false},
+        {{"LANG=C.UTF-8"}, {"--utf8", "--cp932", "DEMO.RCP"}, false},
+        {{"LANG=C"}, {"--cp932", "--utf8", "DEMO.RCP"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(show(c.settings));
         TerminalRun run = run_on_terminal(c.args, dir, c.settings, true);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.file, "");
+        EXPECT_TRUE(run.terminal == (c.utf8 ? utf8 : cp932))
+            << "got " << run.terminal.size() << " bytes, first line " << testing::PrintToString(run.terminal.substr(0, 40));
+    }
+}
+
+// An installed locale is what the C library says it is: two made here with
+// localedef whose names say nothing of their character sets, one of UTF-8
+// and one of EUC-JP.
+TEST(Utf8Output, InstalledLocaleIsJudgedByTheCLibrary) {
+    const std::string locales = make_temp_dir();
+    auto make = [&](const char* charmap, const char* name) {
+        std::string command = std::string("localedef -i ja_JP -f ") + charmap + " '" + locales + "/" + name +
+                              "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    };
+    if (!make("UTF-8", "xx_XX") || !make("EUC-JP", "yy_YY"))
+        GTEST_SKIP() << "localedef cannot make locales from ja_JP here";
+    std::string dir = demo_dir();
+    const std::string cp932 = run_vorn({"DEMO.RCP"}, dir).out;
+    const std::string utf8 = run_vorn({"--utf8", "DEMO.RCP"}, dir).out;
+    const std::string path = "LOCPATH=" + locales;
+    struct Case {
+        std::vector<std::string> settings;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {{path, "LC_ALL=xx_XX"}, true},
+        {{path, "LANG=xx_XX"}, true},
+        {{path, "LC_CTYPE=xx_XX", "LANG=C"}, true},
+        {{path, "LC_ALL=yy_YY"}, false},
+        {{path, "LC_CTYPE=yy_YY", "LANG=C.UTF-8"}, false},
+        {{"LC_ALL=xx_XX"}, false},  // without LOCPATH it is not installed, and its name says nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(show(c.settings));
+        TerminalRun run = run_on_terminal({"DEMO.RCP"}, dir, c.settings, true);
+        EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(run.terminal == (c.utf8 ? utf8 : cp932))
             << "got " << run.terminal.size() << " bytes, first line " << testing::PrintToString(run.terminal.substr(0, 40));
     }

@@ -1,9 +1,10 @@
 #include "platform/terminal.h"
 
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,20 +22,35 @@ std::string_view character_locale() {
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// "ja_JP.UTF-8", "C.utf8", "en_US.UTF-8@euro": the part after "." names the set.
-bool names_utf8(std::string_view locale) {
-    std::size_t dot = locale.find('.');
-    if (dot == std::string_view::npos) return false;
-    std::string_view set = locale.substr(dot + 1);
-    set = set.substr(0, set.find('@'));
+// "UTF-8", "utf8" in any case.
+bool is_utf8_set(std::string_view set) {
     std::string folded;
     for (char c : set)
         if (c != '-') folded += lower(c);
     return folded == "utf8";
 }
 
+// "ja_JP.UTF-8", "C.utf8", "en_US.UTF-8@euro": the part after "." names the
+// set; "UTF-8" alone is how macOS sets LC_CTYPE.
+bool names_utf8(std::string_view locale) {
+    std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) return is_utf8_set(locale);
+    std::string_view set = locale.substr(dot + 1);
+    return is_utf8_set(set.substr(0, set.find('@')));
+}
+
+// The C library knows what an installed locale holds, whatever its name
+// says; a locale that is not installed is judged by its name. The program
+// itself runs in the "C" locale, which is put back.
+bool locale_is_utf8() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    std::string before = current != nullptr ? current : "C";
+    if (std::setlocale(LC_CTYPE, "") == nullptr) return names_utf8(character_locale());
+    bool utf8 = is_utf8_set(nl_langinfo(CODESET));
+    std::setlocale(LC_CTYPE, before.c_str());
+    return utf8;
+}
+
 }  // namespace
 
-bool is_utf8_terminal(std::FILE* stream) {
-    return isatty(fileno(stream)) == 1 && names_utf8(character_locale());
-}
+bool is_utf8_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1 && locale_is_utf8(); }
