@@ -146,7 +146,7 @@ TEST(ParseOptions, SwitchTable) {
         {{"/D", "song.rcp"}, want().path("song.rcp").hex()},
 #ifdef _WIN32
         // On Windows "/" always begins a switch.
-        {{"/home/me/SONG.RCP"}, want()},
+        {{"/data/SONG.RCP"}, want().hex()},
         {{"/S/x"}, want().smpu()},
         {{"/T5/SONG"}, want().track(5)},
 #else

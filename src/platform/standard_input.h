@@ -16,3 +16,10 @@ struct StandardInput {
 // comes first; what follows the limit is not read. False on a read error.
 // Throws std::bad_alloc when the bytes cannot be held.
 bool read_standard_input(StandardInput& input, std::size_t limit);
+
+// Per system, for read_standard_input; each sets standard input to raw bytes.
+// True when standard input is a regular file, with its time and size.
+bool standard_input_file(std::time_t& last_write, std::uint64_t& size);
+// Up to `capacity` bytes of standard input into `to`; the count read, 0 at
+// its end, -1 on an error. A stream that is not ready is waited for.
+std::ptrdiff_t read_standard_input_some(std::uint8_t* to, std::size_t capacity);

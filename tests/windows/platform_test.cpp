@@ -21,6 +21,7 @@
 #include "song_builder/rcp_builder.h"
 #include "platform/dir_search.h"
 #include "platform/input_file.h"
+#include "vorn_version.h"
 
 namespace {
 
@@ -197,6 +198,94 @@ TEST(WindowsProgram, TheListingsOwnOutputFileIsNotRead) {
     EXPECT_EQ(err, cannot_read("B.RCP"));
     const Bytes now = read_file((dir / "B.RCP").string());
     EXPECT_EQ(std::string(now.begin(), now.end()), std::string(song.begin(), song.end()) + c_listing);
+}
+
+// ---- File arguments as on POSIX, with the folders and attributes of Windows.
+
+// The names on the FILE NAME lines, in order.
+std::vector<std::string> listed_names(const std::string& listing) {
+    const std::string head = "FILE NAME :";
+    std::vector<std::string> names;
+    for (const std::string& line : split_crlf(listing)) {
+        if (line.compare(0, head.size(), head) != 0) continue;
+        std::size_t size_at = line.find("byte  ");
+        std::size_t name_end = line.find_last_not_of("0123456789", size_at - 1);
+        names.push_back(line.substr(head.size(), line.find_last_not_of(' ', name_end) + 1 - head.size()));
+    }
+    return names;
+}
+
+std::string show(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& a : args) text += "[" + a + "] ";
+    return text;
+}
+
+TEST(WindowsProgram, TypedNamesFoldersAndRecursion) {
+    std::filesystem::path dir = make_temp_dir();
+    for (const wchar_t* name : {L"SONG.RCP", L"TUNE.R36", L"HIDDEN.RCP", L"songs\\A.RCP", L"songs\\B.R36",
+                                L"songs\\sub\\C.RCP", L"songs\\hid\\H.RCP", L"songs\\\u66f2\\D.RCP",
+                                L"empty.RCP\\.keep"}) {
+        std::filesystem::create_directories((dir / name).parent_path());
+        write_wide(dir / name, demo_song());
+    }
+    ASSERT_TRUE(SetFileAttributesW((dir / L"HIDDEN.RCP").wstring().c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW((dir / L"songs\\hid").wstring().c_str(), FILE_ATTRIBUTE_HIDDEN));
+    const std::string kyoku = "\x8b\xc8";  // 曲 in code page 932
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> listed;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        // A name in full is looked up, in whatever case the system finds it, and shown as typed.
+        {{"SONG.RCP"}, {"SONG.RCP"}, 0},
+        {{"song.rcp"}, {"song.rcp"}, 0},
+        {{"tune.r36"}, {"tune.r36"}, 0},
+        // A hidden file typed in full is listed; a search leaves it out.
+        {{"HIDDEN.RCP"}, {"HIDDEN.RCP"}, 0},
+        {{"HIDDEN.*"}, {}, 1},
+        {{"MISSING.RCP"}, {}, 1},
+        // A folder named like a song is no song, and this one holds none.
+        {{"empty.RCP"}, {}, 1},
+        // Folders, with either separator.
+        {{"songs\\"}, {"A.RCP", "B.R36"}, 0},
+        {{"songs/"}, {"A.RCP", "B.R36"}, 0},
+        {{"songs"}, {"A.RCP", "B.R36"}, 0},
+        // Below: the folder's own files, then its subfolders; paths with "\"; the hidden folder left out.
+        {{"--recursive", "songs\\"}, {"A.RCP", "B.R36", "sub\\C.RCP", kyoku + "\\D.RCP"}, 0},
+        {{"--recursive", "songs\\?.RCP"}, {"A.RCP", "sub\\C.RCP", kyoku + "\\D.RCP"}, 0},
+        // "/" begins a switch on Windows, "--" ends the switches.
+        {{"/S", "--", "SONG.RCP"}, {"SONG.RCP"}, 0},
+    };
+    for (const Case& c : cases) {
+        RunResult run = run_vorn(c.args, dir.string());
+        EXPECT_EQ(listed_names(run.out), c.listed) << show(c.args);
+        EXPECT_EQ(run.status, c.status) << show(c.args) << run.err;
+    }
+    // The one message for a folder that holds no song names its pattern.
+    RunResult empty = run_vorn({"empty.RCP"}, dir.string());
+    EXPECT_NE(empty.err.find("[empty.RCP\\*.*]"), std::string::npos);
+    SetFileAttributesW((dir / L"HIDDEN.RCP").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(WindowsProgram, HelpVersionAndUnknownOptionEndTheirLinesInCrLf) {
+    std::filesystem::path dir = make_temp_dir();
+    for (const char* mode : {"--cp932", "--utf8"}) {
+        SCOPED_TRACE(mode);
+        RunResult help = run_vorn({mode, "--help"}, dir.string());
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.substr(0, 30), "Usage: vorn.exe [switches] [--");
+        EXPECT_NE(help.out.find("README.md beside vorn.exe\r\n"), std::string::npos);
+        RunResult version = run_vorn({mode, "--version"}, dir.string());
+        EXPECT_EQ(version.out, std::string("vorn ") + vorn_version + "\r\n");
+        RunResult unknown = run_vorn({mode, "--utf-8"}, dir.string());
+        EXPECT_EQ(unknown.status, 2);
+        EXPECT_EQ(unknown.err, "vorn: unknown option '--utf-8' (vorn --help lists the options)\r\n");
+        for (const std::string* text : {&help.out, &version.out, &unknown.err})
+            for (std::size_t at = text->find('\n'); at != std::string::npos; at = text->find('\n', at + 1))
+                ASSERT_TRUE(at > 0 && (*text)[at - 1] == '\r') << "bare LF at " << at;
+    }
 }
 
 }  // namespace
