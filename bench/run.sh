@@ -7,7 +7,8 @@
 #   peak memory of each listing vs EMPTY.RCP                               <= +2 MiB
 #   --utf8 listing of LARGEST.RCP vs its code page 932 listing, to /dev/null <= 1.3
 #   --json of LARGEST.RCP vs its code page 932 listing, to /dev/null     <= 3
-# and, where strace runs, the system calls per file of the archive.
+# and, where strace runs, the system calls per file of the archive; then the
+# figures of bench/arguments.sh (names typed in full, --recursive).
 # Usage: bash bench/run.sh        (RUNS=n sets the minimum runs per command)
 set -euo pipefail
 
@@ -194,3 +195,5 @@ if calls:
 print()
 print("all targets met" if not missed else "targets missed: " + "; ".join(missed))
 EOF
+
+bash "$root/bench/arguments.sh"
