@@ -23,8 +23,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# What --version writes to a file: the program's line ends are CR LF there.
-printf 'vorn %s\r\n' "$version" > "$work/version.expected"
+# What --version writes to a file: plain text with the system's LF line end.
+printf 'vorn %s\n' "$version" > "$work/version.expected"
 check_version() {
   "$1" --version > "$work/version.txt"
   cmp -s "$work/version.expected" "$work/version.txt" ||

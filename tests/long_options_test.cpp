@@ -84,7 +84,7 @@ TEST(LongOptions, HelpText) {
     };
 #ifdef _WIN32
     // Windows speaks of its own program name and quotes, and has no man.
-    named.insert(named.end(), {"vorn.exe \"", "README.md beside vorn.exe"});
+    named.insert(named.end(), {"vorn.exe \"", "vorn.html beside vorn.exe"});
     EXPECT_EQ(run.out.find("man vorn"), std::string::npos);
     EXPECT_EQ(run.out.find("'*"), std::string::npos);
 #else

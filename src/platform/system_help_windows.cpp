@@ -55,5 +55,5 @@ std::string_view system_help_text() {
            "none, or the listing could not be written; 2 for a long option that\n"
            "vorn.exe does not know, and nothing is listed.\n"
            "\n"
-           "The manual: README.md beside vorn.exe\n";
+           "The manual: vorn.html beside vorn.exe\n";
 }

@@ -276,7 +276,7 @@ TEST(WindowsProgram, HelpVersionAndUnknownOptionEndTheirLinesInCrLf) {
         RunResult help = run_vorn({mode, "--help"}, dir.string());
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.out.substr(0, 30), "Usage: vorn.exe [switches] [--");
-        EXPECT_NE(help.out.find("README.md beside vorn.exe\r\n"), std::string::npos);
+        EXPECT_NE(help.out.find("vorn.html beside vorn.exe\r\n"), std::string::npos);
         RunResult version = run_vorn({mode, "--version"}, dir.string());
         EXPECT_EQ(version.out, std::string("vorn ") + vorn_version + "\r\n");
         RunResult unknown = run_vorn({mode, "--utf-8"}, dir.string());
