@@ -8,112 +8,113 @@
 
 namespace {
 
-const char* event_kind(const EventRecord* record) {
-    if (record == nullptr || record->code >= code_end) return "end";
-    if (record->code < 0x80) return "note";
+std::string_view event_kind(const EventRecord* record) {
+    using namespace std::string_view_literals;
+    if (record == nullptr || record->code >= code_end) return "end"sv;
+    if (record->code < 0x80) return "note"sv;
     switch (record->code) {
-        case code_exclusive: return "exclusive";
-        case code_key_scan: return "key_scan";
-        case code_channel: return "channel";
-        case code_controller: return "controller";
-        case code_pitch_bend: return "pitch_bend";
-        case code_key: return "key_change";
-        case code_comment: return "comment";
-        case code_repeat_end: return "repeat_end";
-        case code_repeat_start: return "repeat_start";
-        case code_same_measure: return "same_measure";
-        case code_measure_end: return "measure_end";
-        default: return "command";
+        case code_exclusive: return "exclusive"sv;
+        case code_key_scan: return "key_scan"sv;
+        case code_channel: return "channel"sv;
+        case code_controller: return "controller"sv;
+        case code_pitch_bend: return "pitch_bend"sv;
+        case code_key: return "key_change"sv;
+        case code_comment: return "comment"sv;
+        case code_repeat_end: return "repeat_end"sv;
+        case code_repeat_start: return "repeat_start"sv;
+        case code_same_measure: return "same_measure"sv;
+        case code_measure_end: return "measure_end"sv;
+        default: return "command"sv;
     }
 }
 
-void write_note_fields(OutStream& out, const ListedEvent& event) {
+void write_note_fields(JsonWriter& json, const ListedEvent& event) {
     const EventRecord* record = event.record;
-    json_number_field(out, "key", record->code);
+    json_number_field(json, "key", record->code);
     // The name as the NOTE column shows it: blank for a note that does not sound.
-    std::string_view name;
+    std::string_view name = "";
     if (record->byte2 != 0 && record->byte3 != 0) name = note_name(record->code, event.key);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    json_key(out, "note");
-    json_string(out, name.data(), name.size());
-    json_number_field(out, "step_time", record->step);
-    json_number_field(out, "gate", record->byte2);
-    json_number_field(out, "velocity", record->byte3);
-    json_key(out, "tied");
-    json_bool(out, event.tied);
+    json_key(json, "note");
+    json_name(json, name.data(), name.size());
+    json_number_field(json, "step_time", record->step);
+    json_number_field(json, "gate", record->byte2);
+    json_number_field(json, "velocity", record->byte3);
+    json_key(json, "tied");
+    json_bool(json, event.tied);
 }
 
 // A command under its name from the table (null for an unnamed code), with
 // the values that its line shows.
-void write_command_fields(OutStream& out, const EventRecord* record) {
+void write_command_fields(JsonWriter& json, const EventRecord* record) {
     const char* name = event_name(record->code);
-    json_key(out, "name");
+    json_key(json, "name");
     if (*name == '\0')
-        json_null(out);
+        json_null(json);
     else
-        json_string(out, name);
-    json_key(out, "values");
-    json_raw(out, "[");
-    json_number(out, record->byte2);
+        json_name(json, name);
+    json_key(json, "values");
+    json_raw(json, "[");
+    json_number(json, record->byte2);
     if (record->code != code_after_c && record->code != code_program) {
-        json_raw(out, ",");
-        json_number(out, record->byte3);
+        json_raw(json, ",");
+        json_number(json, record->byte3);
     }
-    json_raw(out, "]");
+    json_raw(json, "]");
 }
 
 // Channel byte 0 is off, 1-16 the first port, 17 and up the second.
-void write_channel_fields(OutStream& out, const EventRecord* record) {
+void write_channel_fields(JsonWriter& json, const EventRecord* record) {
     unsigned channel = record->byte2;
-    json_key(out, "port");
+    json_key(json, "port");
     if (channel == 0)
-        json_null(out);
+        json_null(json);
     else
-        json_number(out, channel <= 16 ? 1 : 2);
-    json_key(out, "channel");
+        json_number(json, channel <= 16 ? 1 : 2);
+    json_key(json, "channel");
     if (channel == 0)
-        json_null(out);
+        json_null(json);
     else
-        json_number(out, channel <= 16 ? channel : channel - 16);
+        json_number(json, channel <= 16 ? channel : channel - 16);
 }
 
-void write_kind_fields(OutStream& out, const ListedEvent& event) {
+void write_kind_fields(JsonWriter& json, const ListedEvent& event) {
     const EventRecord* record = event.record;
     if (record == nullptr || record->code >= code_end) return;
     if (record->code < 0x80) {
-        write_note_fields(out, event);
+        write_note_fields(json, event);
         return;
     }
     switch (record->code) {
         case code_exclusive: {
             std::uint8_t data[exclusive_data_size];
             std::size_t length = gather_exclusive_data(record, event.records - 1, data);
-            json_key(out, "data");
-            json_hex(out, data, length);
+            json_key(json, "data");
+            json_hex(json, data, length);
             break;
         }
         case code_channel:
-            write_channel_fields(out, record);
+            write_channel_fields(json, record);
             break;
         case code_controller: {
             const char* name = controller_name(record->byte2);
-            json_number_field(out, "number", record->byte2);
-            json_string_field(out, "name", *name == '\0' ? "CONTROL" : name);
-            json_number_field(out, "value", record->byte3);
+            json_number_field(json, "number", record->byte2);
+            json_name_field(json, "name", *name == '\0' ? "CONTROL" : name);
+            json_number_field(json, "value", record->byte3);
             break;
         }
         case code_pitch_bend:
-            json_number_field(out, "value", (static_cast<int>(record->byte3) - 64) * 128 + record->byte2);
+            json_number_field(json, "value", (static_cast<int>(record->byte3) - 64) * 128 + record->byte2);
             break;
         case code_key:
-            json_number_field(out, "key", record->step);
-            json_string_field(out, "key_name", key_text(record->step).text);
+            json_number_field(json, "key", record->step);
+            json_name_field(json, "key_name", key_text(record->step).text);
             break;
         case code_repeat_end:
-            json_number_field(out, "count", record->step);
+            json_number_field(json, "count", record->step);
             break;
         case code_measure_end:
-            json_number_field(out, "total", event.total);
+            json_number_field(json, "total", event.total);
             break;
         case code_key_scan:
         case code_comment:
@@ -121,7 +122,7 @@ void write_kind_fields(OutStream& out, const ListedEvent& event) {
         case code_same_measure:
             break;
         default:
-            write_command_fields(out, record);
+            write_command_fields(json, record);
             break;
     }
 }
@@ -129,7 +130,11 @@ void write_kind_fields(OutStream& out, const ListedEvent& event) {
 }  // namespace
 
 std::string_view event_line_text(std::string_view rendered) {
-    std::size_t separator = rendered.find_first_of(":;");
+    // Most lines have their separator in column 11, after the number columns.
+    constexpr std::size_t usual = 10;
+    std::size_t separator = rendered.size() > usual && (rendered[usual] == ':' || rendered[usual] == ';')
+                                ? usual
+                                : rendered.find_first_of(":;");
     if (separator == std::string_view::npos) return {};
     std::string_view text = rendered.substr(separator + 1);
     // The line ends at its first LF, and at the CR before it in CR LF.
@@ -143,22 +148,24 @@ std::string_view event_line_text(std::string_view rendered) {
 }
 
 void write_event_object(OutStream& out, const ListedEvent& event) {
-    json_begin(out, "event");
-    json_number_field(out, "track", event.track);
-    json_number_field(out, "measure", event.measure);
-    json_number_field(out, "step", event.step);
-    json_number_field(out, "tick", event.tick);
+    JsonWriter json = json_begin(out, "event");
+    json_number_field(json, "track", event.track);
+    json_number_field(json, "measure", event.measure);
+    json_number_field(json, "step", event.step);
+    json_number_field(json, "tick", event.tick);
     const auto* first = reinterpret_cast<const std::uint8_t*>(event.record);
-    json_key(out, "offset");
+    json_key(json, "offset");
     if (event.record == nullptr)
-        json_null(out);
+        json_null(json);
     else
-        json_number(out, static_cast<std::uint16_t>(first - event.body_start + track_header_size));
-    json_key(out, "bytes");
-    json_hex(out, first, event.records * sizeof(EventRecord));
-    json_string_field(out, "kind", event_kind(event.record));
-    json_key(out, "text");
-    json_string(out, event.text.data(), event.text.size());
-    write_kind_fields(out, event);
-    json_end(out);
+        json_number(json, static_cast<std::uint16_t>(first - event.body_start + track_header_size));
+    json_key(json, "bytes");
+    json_hex(json, first, event.records * sizeof(EventRecord));
+    std::string_view kind = event_kind(event.record);
+    json_key(json, "kind");
+    json_name(json, kind.data(), kind.size());
+    json_key(json, "text");
+    json_string(json, event.text.data(), event.text.size());
+    write_kind_fields(json, event);
+    json_end(json);
 }

@@ -1,44 +1,57 @@
 #include "platform/json_writer.h"
 
 #include "platform/encoding.h"
-#include "platform/format_text.h"
 #include "platform/sjis.h"
 
 namespace {
 
 constexpr char hex_digits[] = "0123456789ABCDEF";
 
-// Texts go out this many bytes at a time, each piece in a line's room.
-constexpr std::size_t text_piece = (line_room - 8) / json_text_room(1);
-constexpr std::size_t hex_piece = line_room / 2;
+struct HexPairs {
+    char of[256][2];
+};
 
-char* put_ascii(char* at, unsigned char c) {
-    const char* escape = nullptr;
-    switch (c) {
-        case '"': escape = "\\\""; break;
-        case '\\': escape = "\\\\"; break;
-        case '\b': escape = "\\b"; break;
-        case '\f': escape = "\\f"; break;
-        case '\n': escape = "\\n"; break;
-        case '\r': escape = "\\r"; break;
-        case '\t': escape = "\\t"; break;
-        default: break;
+constexpr HexPairs make_hex_pairs() {
+    HexPairs pairs{};
+    for (int b = 0; b < 256; ++b) {
+        pairs.of[b][0] = hex_digits[b >> 4];
+        pairs.of[b][1] = hex_digits[b & 0x0F];
     }
-    if (escape != nullptr) {
-        at[0] = escape[0];
-        at[1] = escape[1];
-        return at + 2;
-    }
-    if (is_control_byte(c)) {
-        // "\u00XX"
-        std::memcpy(at, "\\u00", 4);
-        at[4] = hex_digits[c >> 4];
-        at[5] = hex_digits[c & 0x0F];
-        return at + 6;
-    }
-    *at = static_cast<char>(c);
-    return at + 1;
+    return pairs;
 }
+
+constexpr HexPairs hex_pairs = make_hex_pairs();
+
+// Texts and byte strings go in pieces that fit a line's room with the quotes.
+constexpr std::size_t text_piece = (line_room - 8) / json_text_room(1);
+constexpr std::size_t hex_piece = (line_room - 8) / 2;
+
+// What a byte becomes: 0 for itself, the second character of a
+// two-character escape, 'u' for "\u00XX", or 'x' for a byte above 0x7F,
+// which begins a character of code page 932.
+struct EscapeTable {
+    char of[256];
+};
+
+constexpr EscapeTable make_escape_table() {
+    EscapeTable table{};
+    for (int c = 0; c < 256; ++c) {
+        char escape = 0;
+        if (c >= 0x80) escape = 'x';
+        else if (is_control_byte(static_cast<unsigned char>(c))) escape = 'u';
+        table.of[c] = escape;
+    }
+    table.of[static_cast<unsigned char>('"')] = '"';
+    table.of[static_cast<unsigned char>('\\')] = '\\';
+    table.of[static_cast<unsigned char>('\b')] = 'b';
+    table.of[static_cast<unsigned char>('\f')] = 'f';
+    table.of[static_cast<unsigned char>('\n')] = 'n';
+    table.of[static_cast<unsigned char>('\r')] = 'r';
+    table.of[static_cast<unsigned char>('\t')] = 't';
+    return table;
+}
+
+constexpr EscapeTable escapes = make_escape_table();
 
 }  // namespace
 
@@ -49,8 +62,20 @@ void put_json_text(TextLine& line, const char* text, std::size_t length) {
     char* at = line.at;
     while (in < end) {
         unsigned char byte = *in++;
-        if (byte < 0x80) {
-            at = put_ascii(at, byte);
+        char escape = escapes.of[byte];
+        if (escape == 0) {
+            *at++ = static_cast<char>(byte);
+        } else if (escape != 'x') {
+            if (escape != 'u') {
+                at[0] = '\\';
+                at[1] = escape;
+                at += 2;
+            } else {
+                std::memcpy(at, "\\u00", 4);
+                at[4] = hex_digits[byte >> 4];
+                at[5] = hex_digits[byte & 0x0F];
+                at += 6;
+            }
         } else if (is_lead_byte(byte) && in < end && is_trail_byte(*in)) {
             at = put_utf8(at, cp932_pair_character(byte, *in));
             ++in;
@@ -63,43 +88,23 @@ void put_json_text(TextLine& line, const char* text, std::size_t length) {
     line.at = at;
 }
 
-void json_raw(OutStream& out, const char* text) {
-    TextLine line = out_line(out);
-    put_bytes(line, text, std::strlen(text));
-    out_take(out, line);
+void json_name(JsonWriter& json, const char* name, std::size_t length) {
+    json_room(json, length + 2);
+    put_char(json.line, '"');
+    put_bytes(json.line, name, length);
+    put_char(json.line, '"');
 }
 
-void json_begin(OutStream& out, const char* type) {
-    TextLine line = out_line(out);
-    put_literal(line, "{\"type\":\"");
-    put_bytes(line, type, std::strlen(type));
-    put_char(line, '"');
-    out_take(out, line);
-}
-
-void json_end(OutStream& out) { json_raw(out, "}\n"); }
-
-void json_key(OutStream& out, const char* key) {
-    TextLine line = out_line(out);
-    put_literal(line, ",\"");
-    put_bytes(line, key, std::strlen(key));
-    put_literal(line, "\":");
-    out_take(out, line);
-}
-
-void json_number(OutStream& out, long long value) {
-    TextLine line = out_line(out);
-    put_long_decimal(line, value, 1);
-    out_take(out, line);
-}
-
-void json_bool(OutStream& out, bool value) { json_raw(out, value ? "true" : "false"); }
-
-void json_null(OutStream& out) { json_raw(out, "null"); }
-
-void json_string(OutStream& out, const char* text, std::size_t length) {
-    TextLine line = out_line(out);
-    put_char(line, '"');
+void json_string(JsonWriter& json, const char* text, std::size_t length) {
+    if (length <= text_piece) {
+        // Nearly every text fits one piece: one room for it and its quotes.
+        json_room(json, json_text_room(length) + 2);
+        put_char(json.line, '"');
+        put_json_text(json.line, text, length);
+        put_char(json.line, '"');
+        return;
+    }
+    json_raw(json, "\"");
     while (length != 0) {
         std::size_t take = length < text_piece ? length : text_piece;
         // A pair is not split between two pieces: one that would be is taken whole.
@@ -108,29 +113,25 @@ void json_string(OutStream& out, const char* text, std::size_t length) {
             while (whole < take) whole += is_lead_byte(static_cast<unsigned char>(text[whole])) ? 2 : 1;
             take = whole;
         }
-        put_json_text(line, text, take);
-        out_next_line(out, line);
+        json_room(json, json_text_room(take));
+        put_json_text(json.line, text, take);
         text += take;
         length -= take;
     }
-    put_char(line, '"');
-    out_take(out, line);
+    json_raw(json, "\"");
 }
 
-void json_hex(OutStream& out, const std::uint8_t* bytes, std::size_t count) {
-    TextLine line = out_line(out);
-    put_char(line, '"');
+void json_hex(JsonWriter& json, const std::uint8_t* bytes, std::size_t count) {
+    json_raw(json, "\"");
     while (count != 0) {
-        std::size_t take = count < hex_piece - 1 ? count : hex_piece - 1;
-        require_room(line, 2 * take);
-        for (std::size_t i = 0; i < take; ++i) {
-            *line.at++ = hex_digits[bytes[i] >> 4];
-            *line.at++ = hex_digits[bytes[i] & 0x0F];
-        }
-        out_next_line(out, line);
+        std::size_t take = count < hex_piece ? count : hex_piece;
+        json_room(json, 2 * take);
+        require_room(json.line, 2 * take);
+        char* at = json.line.at;
+        for (std::size_t i = 0; i < take; ++i) std::memcpy(at + 2 * i, hex_pairs.of[bytes[i]], 2);
+        json.line.at = at + 2 * take;
         bytes += take;
         count -= take;
     }
-    put_char(line, '"');
-    out_take(out, line);
+    json_raw(json, "\"");
 }

@@ -9,45 +9,48 @@ namespace {
 
 // A text field of the header, cleaned.
 template <std::size_t Width>
-void json_field_text(OutStream& out, const std::uint8_t* field) {
+void json_field_text(JsonWriter& json, const std::uint8_t* field) {
     char text[Width + 2];
-    json_string(out, field_text(field, text));
+    json_string(json, field_text(field, text));
 }
 
-void json_tone_rows(OutStream& out, const SongHeader& header) {
-    json_raw(out, "[");
+void json_tone_rows(JsonWriter& json, const SongHeader& header) {
+    json_raw(json, "[");
     for (int shift : {0, 4}) {
-        json_raw(out, shift == 0 ? "[" : ",[");
+        if (shift != 0) json_raw(json, ",");
+        json_raw(json, "[");
         for (std::size_t i = 0; i < tone_name_entry_count; ++i) {
-            if (i != 0) json_raw(out, ",");
-            json_number(out, ((song_byte(header, song_tone_name_table_offset + i) >> shift) & 0x0F) + 1);
+            if (i != 0) json_raw(json, ",");
+            json_number(json, ((song_byte(header, song_tone_name_table_offset + i) >> shift) & 0x0F) + 1);
         }
-        json_raw(out, "]");
+        json_raw(json, "]");
     }
-    json_raw(out, "]");
+    json_raw(json, "]");
 }
 
-void json_rhythms(OutStream& out, const SongHeader& header) {
-    json_raw(out, "[");
+void json_rhythms(JsonWriter& json, const SongHeader& header) {
+    json_raw(json, "[");
     for (std::size_t i = 0; i < rhythm_entry_count; ++i) {
         RhythmEntry rhythm = rhythm_entry(header, i);
-        json_raw(out, i == 0 ? "{\"name\":" : ",{\"name\":");
-        json_field_text<rhythm_name_width>(out, rhythm.raw);
-        json_number_field(out, "note", rhythm.raw[rhythm_note_offset]);
-        json_number_field(out, "gate", rhythm.raw[rhythm_gate_offset]);
-        json_raw(out, "}");
+        if (i != 0) json_raw(json, ",");
+        json_raw(json, "{\"name\":");
+        json_field_text<rhythm_name_width>(json, rhythm.raw);
+        json_number_field(json, "note", rhythm.raw[rhythm_note_offset]);
+        json_number_field(json, "gate", rhythm.raw[rhythm_gate_offset]);
+        json_raw(json, "}");
     }
-    json_raw(out, "]");
+    json_raw(json, "]");
 }
 
 // The message as the listing shows it after its F0: the data bytes up to
 // and with the first 0xF7, or all of them and the F7 that the listing adds.
-void json_user_exclusives(OutStream& out, const SongHeader& header) {
-    json_raw(out, "[");
+void json_user_exclusives(JsonWriter& json, const SongHeader& header) {
+    json_raw(json, "[");
     for (std::size_t i = 0; i < user_exclusive_entry_count; ++i) {
         UserExclusiveEntry entry = user_exclusive_entry(header, i);
-        json_raw(out, i == 0 ? "{\"name\":" : ",{\"name\":");
-        json_field_text<user_exclusive_name_width>(out, entry.raw);
+        if (i != 0) json_raw(json, ",");
+        json_raw(json, "{\"name\":");
+        json_field_text<user_exclusive_name_width>(json, entry.raw);
         std::uint8_t data[user_exclusive_data_size + 1];
         std::size_t length = 0;
         bool ended = false;
@@ -56,67 +59,70 @@ void json_user_exclusives(OutStream& out, const SongHeader& header) {
             ended = data[length++] == 0xF7;
         }
         if (!ended) data[length++] = 0xF7;
-        json_key(out, "data");
-        json_hex(out, data, length);
-        json_raw(out, "}");
+        json_key(json, "data");
+        json_hex(json, data, length);
+        json_raw(json, "}");
     }
-    json_raw(out, "]");
+    json_raw(json, "]");
 }
 
 }  // namespace
 
 void write_file_object(OutStream& out, const char* shown_path, const FindEntry& entry) {
-    json_begin(out, "file");
-    json_number_field(out, "format", 1);
-    json_string_field(out, "name", entry.shown_name.c_str());
-    json_string_field(out, "path", shown_path);
-    json_number_field(out, "size", entry.size);
+    JsonWriter json = json_begin(out, "file");
+    json_number_field(json, "format", 1);
+    json_string_field(json, "name", entry.shown_name.c_str());
+    json_string_field(json, "path", shown_path);
+    json_number_field(json, "size", entry.size);
     // The date and time as the FILE NAME line shows them, joined by a "T".
     char time[32];
     std::memcpy(time, format_dos_date(entry.date).text, 10);
     time[10] = 'T';
     std::memcpy(time + 11, format_dos_time(entry.time).text, 9);
-    json_string_field(out, "time", time);
-    json_end(out);
+    json_name_field(json, "time", time);
+    json_end(json);
 }
 
 void write_song_object(OutStream& out, const SongHeader& header, const Options& options) {
-    json_begin(out, "song");
-    json_key(out, "title");
-    json_field_text<title_width>(out, header.raw + song_title_offset);
+    JsonWriter json = json_begin(out, "song");
+    json_key(json, "title");
+    json_field_text<title_width>(json, header.raw + song_title_offset);
     if (options.measure_range) {
-        json_end(out);
+        json_end(json);
         return;
     }
-    json_key(out, "memo");
+    json_key(json, "memo");
     for (std::size_t line = 0; line < memo_line_count; ++line) {
-        json_raw(out, line == 0 ? "[" : ",");
-        json_field_text<memo_line_width>(out, song_memo_line(header, line));
+        if (line == 0)
+            json_raw(json, "[");
+        else
+            json_raw(json, ",");
+        json_field_text<memo_line_width>(json, song_memo_line(header, line));
     }
-    json_raw(out, "]");
-    json_number_field(out, "time_base", time_base(header));
-    json_number_field(out, "tempo", song_byte(header, song_tempo_offset));
-    json_key(out, "beat");
-    json_raw(out, "[");
-    json_number(out, song_byte(header, song_beat_numerator_offset));
-    json_raw(out, ",");
-    json_number(out, song_byte(header, song_beat_denominator_offset));
-    json_raw(out, "]");
+    json_raw(json, "]");
+    json_number_field(json, "time_base", time_base(header));
+    json_number_field(json, "tempo", song_byte(header, song_tempo_offset));
+    json_key(json, "beat");
+    json_raw(json, "[");
+    json_number(json, song_byte(header, song_beat_numerator_offset));
+    json_raw(json, ",");
+    json_number(json, song_byte(header, song_beat_denominator_offset));
+    json_raw(json, "]");
     unsigned key = song_byte(header, song_key_offset);
-    json_number_field(out, "key", key);
-    json_key(out, "key_name");
-    json_string(out, key_text(key).text);
-    json_number_field(out, "play_bias", song_byte(header, song_play_bias_offset));
-    json_number_field(out, "tracks", track_block_count(header));
-    json_key(out, "control_file");
-    json_field_text<file_name_width>(out, header.raw + song_control_file_offset);
-    json_key(out, "gsd_file");
-    json_field_text<file_name_width>(out, header.raw + song_gsd_file_offset);
-    json_key(out, "tones");
-    json_tone_rows(out, header);
-    json_key(out, "rhythms");
-    json_rhythms(out, header);
-    json_key(out, "user_exclusives");
-    json_user_exclusives(out, header);
-    json_end(out);
+    json_number_field(json, "key", key);
+    json_key(json, "key_name");
+    json_name(json, key_text(key).text);
+    json_number_field(json, "play_bias", song_byte(header, song_play_bias_offset));
+    json_number_field(json, "tracks", track_block_count(header));
+    json_key(json, "control_file");
+    json_field_text<file_name_width>(json, header.raw + song_control_file_offset);
+    json_key(json, "gsd_file");
+    json_field_text<file_name_width>(json, header.raw + song_gsd_file_offset);
+    json_key(json, "tones");
+    json_tone_rows(json, header);
+    json_key(json, "rhythms");
+    json_rhythms(json, header);
+    json_key(json, "user_exclusives");
+    json_user_exclusives(json, header);
+    json_end(json);
 }
