@@ -348,6 +348,25 @@ TEST(Utf8Output, InstalledLocaleIsJudgedByTheCLibrary) {
     }
 }
 
+// The program's own texts are no listing: on a terminal, UTF-8 or not, they
+// are the same plain bytes with LF line ends as in a file.
+TEST(Utf8Output, HelpVersionAndUnknownOptionOnATerminalAreThePlainText) {
+    std::string dir = demo_dir();
+    const std::string help = run_vorn({"--help"}, dir).out;
+    ASSERT_EQ(help.find('\r'), std::string::npos);
+    const std::string unknown = "vorn: unknown option '--utf-8' (vorn --help lists the options)\n";
+    for (const char* locale : {"LANG=C.UTF-8", "LANG=C"}) {
+        SCOPED_TRACE(locale);
+        EXPECT_EQ(run_on_terminal({"--help"}, dir, {locale}, true).terminal, help);
+        EXPECT_EQ(run_on_terminal({"--version"}, dir, {locale}, true).terminal,
+                  run_vorn({"--version"}, dir).out);
+        TerminalRun error = run_on_terminal({"--utf-8"}, dir, {locale}, false);
+        EXPECT_EQ(error.status, 2);
+        EXPECT_EQ(error.terminal, unknown);
+        EXPECT_EQ(error.file, "");
+    }
+}
+
 TEST(Utf8Output, EachStreamDecidesForItself) {
     std::string dir = demo_dir();
     const std::string cp932 = run_vorn({"DEMO.RCP"}, dir).out;
