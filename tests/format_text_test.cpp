@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture/formatter.h"
 #include "platform/format_text.h"
 #include "platform/text_line.h"
 

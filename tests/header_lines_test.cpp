@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixture/capture.h"
+#include "fixture/formatter.h"
 #include "platform/format_text.h"
 #include "platform/text_line.h"
 #include "rcp/clean_text.h"
