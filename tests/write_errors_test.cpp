@@ -76,6 +76,7 @@ TEST(WriteErrors, FullDiskEndsWithStatusOneAndOneMessage) {
         std::string what;
         std::vector<std::pair<std::string, Bytes>> files;
         std::vector<std::string> args;
+        bool song_on_input = false;  // B.RCP is also standard input
     };
     const Bytes demo = read_file(demo_path);
     const std::vector<Case> cases = {
@@ -281,9 +282,10 @@ TEST(WriteErrors, TextThatEndsTheRunUnwrittenIsAFailure) {
 }
 
 TEST(WriteErrors, TheListingsOwnOutputFileIsNotRead) {
-    // `vorn B.RCP >> B.RCP` and `vorn B.RCP 1<> B.RCP`: the song is the
-    // file that the listing goes to. It is not read, and it stays as it was
-    // unless a later file's listing goes into it; the run goes on.
+    // `vorn B.RCP >> B.RCP` and `vorn B.RCP 1<> B.RCP`, or the song on
+    // standard input (`vorn - < B.RCP >> B.RCP`): the song is the file that
+    // the listing goes to. It is not read, and it stays as it was unless a
+    // later file's listing goes into it; the run goes on.
     const Bytes song = read_file(demo_path);
     std::string dir = directory_with({{"B.RCP", song}, {"C.RCP", song}});
     const std::string c_listing = run_vorn({"C.RCP"}, dir).out;
@@ -291,6 +293,7 @@ TEST(WriteErrors, TheListingsOwnOutputFileIsNotRead) {
         std::string what;
         int flags;  // how the shell opens the output
         std::vector<std::string> args;
+        bool song_on_input = false;  // B.RCP is also standard input
     };
     const std::vector<Case> cases = {
         {">> B.RCP", O_WRONLY | O_APPEND, {"B.RCP"}},
@@ -298,6 +301,8 @@ TEST(WriteErrors, TheListingsOwnOutputFileIsNotRead) {
         {">> B.RCP, then C.RCP", O_WRONLY | O_APPEND, {"B.RCP", "C.RCP"}},
         {"1<> B.RCP, then C.RCP", O_RDWR, {"B.RCP", "C.RCP"}},
         {">> B.RCP, both found by the search", O_WRONLY | O_APPEND, {"*.RCP"}},
+        {"- < B.RCP >> B.RCP", O_WRONLY | O_APPEND, {"-"}, true},
+        {"- < B.RCP 1<> B.RCP", O_RDWR, {"-"}, true},
     };
     const std::string path = dir + "/B.RCP";
     for (const Case& c : cases) {
@@ -309,16 +314,19 @@ TEST(WriteErrors, TheListingsOwnOutputFileIsNotRead) {
         int out_fd = open(path.c_str(), c.flags);
         ASSERT_GE(out_fd, 0);
         int err_fd = anonymous_file();
-        StartedProgram program = start_vorn(c.args, dir, out_fd, err_fd);
+        ChildSetup setup;
+        if (c.song_on_input) setup.input_fd = open(path.c_str(), O_RDONLY);
+        StartedProgram program = start_vorn(c.args, dir, out_fd, err_fd, setup);
         close(out_fd);
+        if (setup.input_fd >= 0) close(setup.input_fd);
         Ending ending = finish(program, err_fd);
         EXPECT_EQ(ending.signal, 0);
         EXPECT_EQ(ending.status, 0);
-        EXPECT_EQ(ending.err, cannot_read("B.RCP"));
+        EXPECT_EQ(ending.err, cannot_read(c.song_on_input ? "-" : "B.RCP"));
         const Bytes now = read_file(path);
         const std::string text(now.begin(), now.end());
         const std::string original(song.begin(), song.end());
-        if (c.args.size() == 1 && c.args[0] == "B.RCP") {
+        if (c.args.size() == 1 && (c.args[0] == "B.RCP" || c.args[0] == "-")) {
             EXPECT_TRUE(now == song);
             struct stat status;
             ASSERT_EQ(stat(path.c_str(), &status), 0);

@@ -82,7 +82,7 @@ bool has_wildcard(const std::string& name) { return name.find_first_of("*?") != 
 // Lists the one song on standard input, shown as "-".
 void list_standard_input(Run& run) {
     StandardInput input;
-    if (!read_standard_input(input, largest_song_size)) {
+    if (!read_standard_input(input, largest_song_size) || input.is_output) {
         report_cannot_read(run, "-");
         return;
     }

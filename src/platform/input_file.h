@@ -58,6 +58,10 @@ InputFile open_memory_input(const std::uint8_t* data, std::size_t size);
 // For open_input of each system: the file of a handle that was opened and
 // checked, read through `buffer`.
 InputFile opened_input(FileHandle handle, InputBuffer& buffer);
+// Whether the open file `handle` (a descriptor, or a Windows handle) is the
+// file that standard output writes to (`>> SONG.RCP`): the listing would
+// overwrite it while it is read. One per system.
+bool is_standard_output(std::intptr_t handle);
 
 // Reads `length` bytes at the position and moves past them. When the file
 // ends first, the bytes found are stored and passed, the read fails and the

@@ -12,6 +12,13 @@ FileHandle::~FileHandle() {
     if (value >= 0) close(static_cast<int>(value));
 }
 
+bool is_standard_output(std::intptr_t handle) {
+    struct stat file;
+    struct stat output;
+    return fstat(static_cast<int>(handle), &file) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
+           output.st_dev == file.st_dev && output.st_ino == file.st_ino;
+}
+
 InputFile open_input(const std::string& path, InputBuffer& buffer) {
     if (buffer.bytes == nullptr) return InputFile{};
     // Without O_NONBLOCK the open of a FIFO would wait for a writer; a
@@ -27,11 +34,7 @@ InputFile open_input(const std::string& path, InputBuffer& buffer) {
     // counts is what was opened.
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return InputFile{};
-    // The file that the listing goes to (`>> SONG.RCP`) is not read: the
-    // listing would overwrite it while it is read.
-    struct stat output;
-    if (fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == status.st_dev && output.st_ino == status.st_ino)
-        return InputFile{};
+    if (is_standard_output(fd)) return InputFile{};
     return opened_input(std::move(handle), buffer);
 }
 

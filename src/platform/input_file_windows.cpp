@@ -16,6 +16,16 @@ FileHandle::~FileHandle() {
     if (value != -1) CloseHandle(as_handle(value));
 }
 
+bool is_standard_output(std::intptr_t handle) {
+    BY_HANDLE_FILE_INFORMATION file;
+    BY_HANDLE_FILE_INFORMATION output;
+    HANDLE listing = GetStdHandle(STD_OUTPUT_HANDLE);
+    return listing != nullptr && listing != INVALID_HANDLE_VALUE &&
+           GetFileInformationByHandle(as_handle(handle), &file) && GetFileInformationByHandle(listing, &output) &&
+           output.dwVolumeSerialNumber == file.dwVolumeSerialNumber && output.nFileIndexHigh == file.nFileIndexHigh &&
+           output.nFileIndexLow == file.nFileIndexLow;
+}
+
 InputFile open_input(const std::string& path, InputBuffer& buffer) {
     if (buffer.bytes == nullptr) return InputFile{};
     // By the UTF-16 form of the name, which the UTF-8 form holds whole.
@@ -29,14 +39,7 @@ InputFile open_input(const std::string& path, InputBuffer& buffer) {
     if (GetFileType(opened) != FILE_TYPE_DISK || !GetFileInformationByHandle(opened, &information) ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return InputFile{};
-    // The file that the listing goes to (`>> SONG.RCP`) is not read: the
-    // listing would overwrite it while it is read.
-    BY_HANDLE_FILE_INFORMATION output;
-    HANDLE listing = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (listing != nullptr && listing != INVALID_HANDLE_VALUE && GetFileInformationByHandle(listing, &output) &&
-        output.dwVolumeSerialNumber == information.dwVolumeSerialNumber &&
-        output.nFileIndexHigh == information.nFileIndexHigh && output.nFileIndexLow == information.nFileIndexLow)
-        return InputFile{};
+    if (is_standard_output(reinterpret_cast<std::intptr_t>(opened))) return InputFile{};
     return opened_input(std::move(handle), buffer);
 }
 

@@ -5,7 +5,9 @@
 bool read_standard_input(StandardInput& input, std::size_t limit) {
     input.bytes.clear();
     std::uint64_t size = 0;
-    input.regular_file = standard_input_file(input.last_write, size);
+    input.is_output = false;
+    input.regular_file = standard_input_file(input.last_write, size, input.is_output);
+    if (input.is_output) return true;
     if (input.regular_file && size > 0)
         input.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, limit)));
     constexpr std::size_t chunk = 64 * 1024;

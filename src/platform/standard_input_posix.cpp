@@ -4,11 +4,14 @@
 
 #include <cerrno>
 
+#include "platform/input_file.h"
 #include "platform/standard_input.h"
 
-bool standard_input_file(std::time_t& last_write, std::uint64_t& size) {
+bool standard_input_file(std::time_t& last_write, std::uint64_t& size, bool& is_output) {
     struct stat info {};
     if (fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    // `vorn - < SONG.RCP 1<> SONG.RCP`: the listing would overwrite the song.
+    is_output = is_standard_output(STDIN_FILENO);
     last_write = info.st_mtime;
     size = info.st_size < 0 ? 0 : static_cast<std::uint64_t>(info.st_size);
     return true;
