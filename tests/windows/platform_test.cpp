@@ -288,4 +288,29 @@ TEST(WindowsProgram, HelpVersionAndUnknownOptionEndTheirLinesInCrLf) {
     }
 }
 
+TEST(WindowsProgram, StandardInputIsReadAsRawBytes) {
+    // A comment whose text holds CR LF and Ctrl-Z: a text-mode read would
+    // drop the CR and end the input at the Ctrl-Z.
+    SongBuilder song;
+    song.track_count(1);
+    song.add_track().comment_event("A\r\nB\x1a" "C").note(60, 48, 40, 100).measure_end().end();
+    std::filesystem::path dir = make_temp_dir();
+    write_file((dir / "SONG.RCP").string(), song.bytes());
+    const std::string named = run_vorn({"SONG.RCP"}, dir.string()).out;
+    int fd = _wopen((dir / L"SONG.RCP").wstring().c_str(), _O_RDONLY | _O_BINARY);
+    ASSERT_GE(fd, 0);
+    ChildSetup setup;
+    setup.input_fd = fd;
+    RunResult run = run_vorn({"-"}, dir.string(), setup);
+    _close(fd);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    // The same listing but for the name, "-" in its 12 columns.
+    std::string expected = named;
+    const std::string from = "FILE NAME :SONG.RCP    ";
+    ASSERT_NE(expected.find(from), std::string::npos);
+    expected.replace(expected.find(from), from.size(), "FILE NAME :-           ");
+    EXPECT_EQ(run.out, expected);
+}
+
 }  // namespace
