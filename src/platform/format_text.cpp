@@ -1,5 +1,7 @@
 #include "platform/format_text.h"
 
+constexpr SmallNumbers small_numbers = make_small_numbers();
+
 char* put_decimal_wide(TextLine line, int value, int width) {
     // Measure numbers pass 999 in long songs: the thousands, then three digits.
     if (value >= 1000 && value < 1000000 && width <= 8) {

@@ -62,7 +62,8 @@ constexpr SmallNumbers make_small_numbers() {
     return numbers;
 }
 
-inline constexpr SmallNumbers small_numbers = make_small_numbers();
+// Made once, in format_text.cpp, at compile time.
+extern const SmallNumbers small_numbers;
 
 // The slow path of put_decimal, kept out of line; where it stopped.
 [[gnu::noinline]] char* put_decimal_wide(TextLine line, int value, int width);
