@@ -141,20 +141,6 @@ TEST(TypedNames, Table) {
     run_cases(cases, dir.path);
 }
 
-TEST(TypedNames, FoundInAFolderThatCannotBeRead) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
-    Folder dir;
-    dir.folder("locked");
-    dir.song("locked/.SECRET.RCP");
-    dir.song("locked/OPEN.RCP");
-    ASSERT_EQ(chmod(dir.at("locked").c_str(), 0311), 0);
-    // No directory read: the names are looked up, even a hidden one.
-    run_cases({{{"locked/.SECRET.RCP", "locked/OPEN.RCP"}, {".SECRET.RCP", "OPEN.RCP"}, "", 0},
-               {{"locked/*.RCP"}, {}, not_found("locked/*.RCP"), 1}},
-              dir.path);
-    chmod(dir.at("locked").c_str(), 0755);
-}
-
 // ---- Folders.
 
 TEST(FolderArguments, Table) {

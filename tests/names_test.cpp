@@ -253,6 +253,7 @@ TEST(Names, FolderThatMayBeEnteredButNotReadGivesOnlyNamedFiles) {
     make_dir(folder);
     write_file(folder + "/IN.RCP", plain_song());
     write_file(folder + "/" + piano + ".RCP", plain_song());
+    write_file(folder + "/.HIDDEN.RCP", plain_song());
     if (chmod(folder.c_str(), 0711) != 0) throw std::runtime_error("chmod");
     ChildSetup setup;
     setup.as_nobody = root;
@@ -275,6 +276,11 @@ TEST(Names, FolderThatMayBeEnteredButNotReadGivesOnlyNamedFiles) {
     EXPECT_EQ(named.status, 0);
     EXPECT_EQ(named.err, "");
     EXPECT_EQ(listed_names(named.out), std::vector<std::string>{"IN.RCP"});
+
+    // A name typed in full is looked up without the folder's list, a hidden one too.
+    RunResult hidden = run_vorn({"d/.HIDDEN.RCP", "d/IN.RCP"}, dir, setup);
+    EXPECT_EQ(hidden.status, 0);
+    EXPECT_EQ(listed_names(hidden.out), (std::vector<std::string>{".HIDDEN.RCP", "IN.RCP"}));
 
     RunResult japanese = run_vorn({"d/" + piano + ".RCP"}, dir, setup);
     EXPECT_EQ(japanese.status, 0);
