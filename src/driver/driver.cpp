@@ -235,9 +235,11 @@ int vorn_main(Run& run, int argc, const char* const* argv) {
         CommandLine command = parse_options(argc, argv);
         run.started = std::time(nullptr);
         // Each stream decides for itself; --utf8 sets both, and so does
-        // --cp932. JSON Lines are UTF-8 with LF line ends on every stream.
+        // --cp932, whose exact bytes go to a console too. JSON Lines are
+        // UTF-8 with LF line ends on every stream.
         const Options& options = command.options;
-        if (options.json) out_use_bytes(run.listing);
+        if (options.json || options.cp932) out_use_bytes(run.listing);
+        if (options.cp932) out_use_bytes(run.errors);
         bool utf8_listing = !options.json && (options.utf8 || (!options.cp932 && is_utf8_terminal(stdout)));
         bool utf8_errors = options.utf8 || (!options.cp932 && is_utf8_terminal(stderr));
         if ((utf8_listing && !out_use_utf8(run.listing)) || (utf8_errors && !out_use_utf8(run.errors))) {

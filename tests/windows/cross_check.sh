@@ -105,6 +105,16 @@ else
   failed=$((failed + 1))
   echo "DIFFERS: the console did not show FILE NAME :ピアノ.RCP"
 fi
+# With --cp932 the console gets the exact bytes, which code page 1252 shows
+# as the letters of 83 73 83 41 83 6D.
+(cd "$console" && LANG=C.UTF-8 LC_ALL=C.UTF-8 VORN_EXE="$windows/vorn.exe" \
+  script -q -e -c 'wine "$VORN_EXE" --cp932 ピアノ.RCP /T0' /dev/null </dev/null >"$work/console_cp932.out" 2>&1) || true
+if grep -q "FILE NAME :âsâAâm.RCP" "$work/console_cp932.out"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  echo "DIFFERS: with --cp932 the console did not get the code page 932 bytes"
+fi
 
 echo "cross-check: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
