@@ -236,9 +236,13 @@ int vorn_main(Run& run, int argc, const char* const* argv) {
         run.started = std::time(nullptr);
         // Each stream decides for itself; --utf8 sets both, and so does
         // --cp932, whose exact bytes go to a console too. JSON Lines are
-        // UTF-8 with LF line ends on every stream.
+        // UTF-8 with LF line ends on every stream; a console shows their
+        // characters.
         const Options& options = command.options;
-        if (options.json || options.cp932) out_use_bytes(run.listing);
+        if (options.json)
+            out_use_utf8_text(run.listing);
+        else if (options.cp932)
+            out_use_bytes(run.listing);
         if (options.cp932) out_use_bytes(run.errors);
         bool utf8_listing = !options.json && (options.utf8 || (!options.cp932 && is_utf8_terminal(stdout)));
         bool utf8_errors = options.utf8 || (!options.cp932 && is_utf8_terminal(stderr));

@@ -28,7 +28,7 @@ void drain_utf8(OutStream& out) {
 // A console may leave the first byte of a character for the next drain,
 // unless this is the `last` one.
 void drain_console(OutStream& out, bool last) {
-    std::size_t taken = write_console(out.sink, out.buffer.get(), out.used, last, out.failed);
+    std::size_t taken = write_console(out.sink, out.buffer.get(), out.used, out.utf8_text, last, out.failed);
     std::size_t kept = out.failed ? 0 : out.used - taken;
     std::memmove(out.buffer.get(), out.buffer.get() + taken, kept);
     out.used = kept;
@@ -120,6 +120,8 @@ bool out_use_utf8(OutStream& out) {
 }
 
 void out_use_bytes(OutStream& out) { out.console = false; }
+
+void out_use_utf8_text(OutStream& out) { out.utf8_text = true; }
 
 bool out_finish(OutStream& out) {
     drain(out, true);

@@ -25,6 +25,8 @@ struct OutStream {
     // A console that is given characters, whatever its code page (Windows);
     // every other sink gets the bytes.
     bool console = false;
+    // The text is UTF-8 already (JSON Lines): a console is given its characters.
+    bool utf8_text = false;
     std::size_t used = 0;
     std::unique_ptr<char[]> buffer;
     // UTF-8 mode: the converted text of one piece of the buffer, and a first
@@ -73,9 +75,12 @@ void out_make_room(OutStream& out);
     out_take(out, line);
     line = out_line(out);
 }
-// Every byte goes out as it is written, to a console too: for text that is
-// UTF-8 already and ends its lines with LF itself.
+// Every byte goes out as it is written, to a console too: the exact code
+// page 932 bytes.
 void out_use_bytes(OutStream& out);
+// The text is UTF-8 already and ends its lines with LF itself: files and
+// pipes get its bytes, a console its characters.
+void out_use_utf8_text(OutStream& out);
 
 // A text of any length, each LF written as the line end, in as many lines as it takes.
 void out_write(OutStream& out, const char* text, std::size_t length);

@@ -17,11 +17,12 @@ bool prepare_sink(std::FILE* sink);
 // descriptor (one in memory) takes the bytes through fwrite.
 bool write_sink(std::FILE* sink, const char* bytes, std::size_t length);
 
-// Writes code page 932 text to the console behind `sink` as characters and
-// returns how many bytes it took: a first byte of a double-byte character
-// at the very end waits for the next write unless `last`. Sets `failed`
-// when the write fails.
-std::size_t write_console(std::FILE* sink, const char* text, std::size_t length, bool last, bool& failed);
+// Writes code page 932 text, or UTF-8 text when `utf8`, to the console
+// behind `sink` as characters and returns how many bytes it took: a
+// character cut at the very end waits for the next write unless `last`.
+// Sets `failed` when the write fails.
+std::size_t write_console(std::FILE* sink, const char* text, std::size_t length, bool utf8, bool last,
+                          bool& failed);
 
 // The line end of this system's own texts, which are no listing: "\n", or
 // "\r\n" on Windows.

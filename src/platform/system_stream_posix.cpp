@@ -10,7 +10,7 @@ const char system_line_end[] = "\n";
 // A POSIX terminal takes bytes like any file, so no sink is a console here.
 bool prepare_sink(std::FILE*) { return false; }
 
-std::size_t write_console(std::FILE* sink, const char* text, std::size_t length, bool, bool& failed) {
+std::size_t write_console(std::FILE* sink, const char* text, std::size_t length, bool, bool, bool& failed) {
     if (!write_sink(sink, text, length)) failed = true;
     return length;
 }

@@ -24,7 +24,22 @@ HANDLE console_of(std::FILE* sink) {
     return handle;
 }
 
-// The length of the whole characters at the start of `text`.
+// The length of the whole UTF-8 characters at the start of `text`: a
+// sequence cut at the end is left for the next write.
+std::size_t whole_utf8_characters(const char* text, std::size_t length) {
+    std::size_t at = length;
+    std::size_t back = 0;
+    while (at > 0 && back < 4 && (static_cast<unsigned char>(text[at - 1]) & 0xC0) == 0x80) {
+        --at;
+        ++back;
+    }
+    if (at == 0) return length;
+    unsigned char lead = static_cast<unsigned char>(text[at - 1]);
+    std::size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return needed > back + 1 ? at - 1 : length;
+}
+
+// The length of the whole code page 932 characters at the start of `text`.
 std::size_t whole_characters(const char* text, std::size_t length) {
     std::size_t at = 0;
     while (at < length) {
@@ -59,10 +74,12 @@ bool prepare_sink(std::FILE* sink) {
     return console_of(sink) != nullptr;
 }
 
-std::size_t write_console(std::FILE* sink, const char* text, std::size_t length, bool last, bool& failed) {
+std::size_t write_console(std::FILE* sink, const char* text, std::size_t length, bool utf8, bool last,
+                          bool& failed) {
     HANDLE console = console_of(sink);
-    std::size_t taken = last ? length : whole_characters(text, length);
-    if (console == nullptr || !put_characters(console, cp932_to_wide(text, taken))) failed = true;
+    std::size_t taken = last ? length : utf8 ? whole_utf8_characters(text, length) : whole_characters(text, length);
+    std::wstring characters = utf8 ? utf8_to_wide(std::string(text, taken)) : cp932_to_wide(text, taken);
+    if (console == nullptr || !put_characters(console, characters)) failed = true;
     return taken;
 }
 

@@ -115,6 +115,15 @@ else
   failed=$((failed + 1))
   echo "DIFFERS: with --cp932 the console did not get the code page 932 bytes"
 fi
+# JSON Lines are UTF-8: the console shows their characters too.
+(cd "$console" && LANG=C.UTF-8 LC_ALL=C.UTF-8 VORN_EXE="$windows/vorn.exe" \
+  script -q -e -c 'wine "$VORN_EXE" --json ピアノ.RCP /T0' /dev/null </dev/null >"$work/console_json.out" 2>&1) || true
+if grep -q '"name":"ピアノ.RCP"' "$work/console_json.out"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  echo "DIFFERS: the console did not show the JSON name ピアノ.RCP"
+fi
 
 echo "cross-check: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
