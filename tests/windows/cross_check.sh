@@ -91,39 +91,29 @@ for zone in America/New_York Europe/Berlin Asia/Tokyo; do
   compare C.UTF-8 '*.RCP' /T0
 done
 
-# A console shows the characters whatever its code page: under wine a
-# terminal is the program's console, and the terminal gets them in UTF-8.
-# Code page 1252 could not show ピアノ at all.
+# Under wine a terminal is the program's console: what the console shows
+# reaches the terminal in UTF-8. `console_shows SWITCH TEXT WHAT` lists
+# ピアノ.RCP on the console with SWITCH (or none) and looks for TEXT.
 console=$work/console
 mkdir "$console"
 cp "$songs/demo.RCP" "$console/ピアノ.RCP"
-(cd "$console" && LANG=C.UTF-8 LC_ALL=C.UTF-8 VORN_EXE="$windows/vorn.exe" \
-  script -q -e -c 'wine "$VORN_EXE" ピアノ.RCP /T0' /dev/null </dev/null >"$work/console.out" 2>&1) || true
-if grep -q "FILE NAME :ピアノ.RCP" "$work/console.out"; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  echo "DIFFERS: the console did not show FILE NAME :ピアノ.RCP"
-fi
-# With --cp932 the console gets the exact bytes, which code page 1252 shows
-# as the letters of 83 73 83 41 83 6D.
-(cd "$console" && LANG=C.UTF-8 LC_ALL=C.UTF-8 VORN_EXE="$windows/vorn.exe" \
-  script -q -e -c 'wine "$VORN_EXE" --cp932 ピアノ.RCP /T0' /dev/null </dev/null >"$work/console_cp932.out" 2>&1) || true
-if grep -q "FILE NAME :âsâAâm.RCP" "$work/console_cp932.out"; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  echo "DIFFERS: with --cp932 the console did not get the code page 932 bytes"
-fi
-# JSON Lines are UTF-8: the console shows their characters too.
-(cd "$console" && LANG=C.UTF-8 LC_ALL=C.UTF-8 VORN_EXE="$windows/vorn.exe" \
-  script -q -e -c 'wine "$VORN_EXE" --json ピアノ.RCP /T0' /dev/null </dev/null >"$work/console_json.out" 2>&1) || true
-if grep -q '"name":"ピアノ.RCP"' "$work/console_json.out"; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  echo "DIFFERS: the console did not show the JSON name ピアノ.RCP"
-fi
+console_shows() {
+  (cd "$console" && LANG=C.UTF-8 LC_ALL=C.UTF-8 VORN_EXE="$windows/vorn.exe" SWITCH="$1" \
+    script -q -e -c 'wine "$VORN_EXE" $SWITCH ピアノ.RCP /T0' /dev/null </dev/null >"$work/console.out" 2>&1) || true
+  if grep -qF "$2" "$work/console.out"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "DIFFERS: $3"
+  fi
+}
+# The characters whatever the console's code page: 1252 could not show ピアノ.
+console_shows "" "FILE NAME :ピアノ.RCP" "the console did not show FILE NAME :ピアノ.RCP"
+# With --cp932 the exact bytes, which code page 1252 shows as the letters
+# of 83 73 83 41 83 6D.
+console_shows --cp932 "FILE NAME :âsâAâm.RCP" "with --cp932 the console did not get the code page 932 bytes"
+# JSON Lines are UTF-8, and the console shows their characters too.
+console_shows --json '"name":"ピアノ.RCP"' "the console did not show the JSON name ピアノ.RCP"
 
 echo "cross-check: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
