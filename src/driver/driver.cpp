@@ -61,15 +61,21 @@ bool load_track(Run& run, InputFile& file, const char* shown_path, const SongHea
         walk_track(listing, track);
         return true;
     }
-    // Each event's text is its line as the listing shows it without /D and /S.
-    if (run.scratch.buffer == nullptr && !out_open_memory(run.scratch)) {
-        report_no_memory(run);
-        return false;
+    // Each event's text is its line as the listing shows it without /D and
+    // /S. Its stream in memory and its switches are made once, for the first
+    // track: the switches keep no copy of the file arguments, of which a
+    // shell may give thousands.
+    if (run.scratch.buffer == nullptr) {
+        if (!out_open_memory(run.scratch)) {
+            report_no_memory(run);
+            return false;
+        }
+        run.text_options = run.options;
+        run.text_options.paths.clear();
+        run.text_options.hex_column = false;
+        run.text_options.smpu_notation = false;
     }
-    Options text_options = run.options;
-    text_options.hex_column = false;
-    text_options.smpu_notation = false;
-    TrackListing listing{.out = run.scratch, .options = text_options, .json = &run.listing};
+    TrackListing listing{.out = run.scratch, .options = run.text_options, .json = &run.listing};
     walk_track(listing, track);
     return true;
 }
