@@ -37,13 +37,13 @@ void put_stored_number(TextLine& line, int stored_number) {
 }
 
 void put_key_shift_line(TextLine& line, unsigned key_shift) {
-    if (key_shift == 0x80) {
+    if (key_shift == key_shift_off) {
         put_literal(line, "KEY   OFF");
     } else {
+        int semitones = key_shift_semitones(key_shift);
         put_literal(line, "KEY  ");
-        bool down = (key_shift & 0x40) != 0;
-        put_char(line, down ? '-' : '+');
-        put_decimal(line, static_cast<int>(down ? 64 - (key_shift & 0x3F) : key_shift & 0x3F), 1);
+        put_char(line, semitones < 0 ? '-' : '+');
+        put_decimal(line, semitones < 0 ? -semitones : semitones, 1);
     }
     put_line_end(line);
 }

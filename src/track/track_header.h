@@ -18,6 +18,14 @@ void write_compact_track_header(OutStream& out, const Options& options, const Tr
 // "PLAY", "MUTE", "MIX", "REC", or "????" for a mode byte above 3.
 const char* mode_name(std::uint8_t mode);
 
+// The key shift byte: 0x80 is off; otherwise bit 6 makes the low six bits a
+// shift downwards, of 64 less them (-64 to -1), and without it they are the
+// shift upwards (0 to 63).
+constexpr unsigned key_shift_off = 0x80;
+inline int key_shift_semitones(unsigned key_shift) {
+    return (key_shift & 0x40) != 0 ? -static_cast<int>(64 - (key_shift & 0x3F)) : static_cast<int>(key_shift & 0x3F);
+}
+
 // The STEP line's count: body_length / 4 - 1 in 16 bits, signed; for a
 // well-formed body the records before its end record.
 std::int16_t listed_record_count(const TrackHeader& header);
