@@ -100,6 +100,20 @@ constexpr std::size_t rhythm_gate_offset = 15;
 // UserExclusiveEntry fields: name (24 bytes), data (24 bytes).
 constexpr std::size_t user_exclusive_data_offset = 24;
 
+// The data bytes of a user exclusive that are shown: up to and with the
+// first 0xF7, or all of them when none is 0xF7.
+inline std::size_t user_exclusive_shown_length(const UserExclusiveEntry& entry) {
+    for (std::size_t at = 0; at < user_exclusive_data_size; ++at)
+        if (entry.raw[user_exclusive_data_offset + at] == 0xF7) return at + 1;
+    return user_exclusive_data_size;
+}
+
+// A tone name table entry's number, 1 to 16, for the first port (its low
+// four bits, `shift` 0) or the second (its high four bits, `shift` 4).
+inline unsigned tone_number(const SongHeader& header, std::size_t index, int shift) {
+    return ((header.raw[song_tone_name_table_offset + index] >> shift) & 0x0Fu) + 1;
+}
+
 inline std::uint8_t track_byte(const TrackHeader& header, std::size_t offset) {
     return header.raw[offset];
 }

@@ -76,10 +76,8 @@ void put_key_line(TextLine& line, unsigned key) {
 
 void put_tone_row(TextLine& line, const SongHeader& header, const char* label, int shift) {
     put_left_text(line, label, 13);
-    for (std::size_t i = 0; i < tone_name_entry_count; ++i) {
-        unsigned entry = song_byte(header, song_tone_name_table_offset + i);
-        put_decimal(line, static_cast<int>(((entry >> shift) & 0x0F) + 1), 3);
-    }
+    for (std::size_t i = 0; i < tone_name_entry_count; ++i)
+        put_decimal(line, static_cast<int>(tone_number(header, i, shift)), 3);
 }
 
 void put_rhythm_line(TextLine& line, const RhythmEntry& rhythm, unsigned key) {
@@ -99,18 +97,17 @@ void put_user_exclusive_lines(TextLine& line, const UserExclusiveEntry& entry, i
     put_text(line, field_text(entry.raw, name));
     put_line_end(line);
     put_literal(line, "  F0");
-    bool ended = false;
-    for (std::size_t b = 0; b < user_exclusive_data_size && !ended; ++b) {
-        std::uint8_t byte = entry.raw[user_exclusive_data_offset + b];
-        if (const char* marker = exclusive_marker_name(byte)) {
+    const std::uint8_t* data = entry.raw + user_exclusive_data_offset;
+    std::size_t length = user_exclusive_shown_length(entry);
+    for (std::size_t b = 0; b < length; ++b) {
+        if (const char* marker = exclusive_marker_name(data[b])) {
             put_char(line, ' ');  // every marker's name has two letters
             put_bytes(line, marker, 2);
         } else {
-            put_hex_byte(line, byte, 3);
+            put_hex_byte(line, data[b], 3);
         }
-        ended = byte == 0xF7;
     }
-    if (!ended) put_literal(line, " F7");
+    if (data[length - 1] != 0xF7) put_literal(line, " F7");
     put_line_end(line);
 }
 

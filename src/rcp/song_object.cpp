@@ -1,5 +1,7 @@
 #include "rcp/song_object.h"
 
+#include <cstring>
+
 #include "platform/json_writer.h"
 #include "rcp/clean_text.h"
 #include "rcp/note_names.h"
@@ -21,7 +23,7 @@ void json_tone_rows(JsonWriter& json, const SongHeader& header) {
         json_raw(json, "[");
         for (std::size_t i = 0; i < tone_name_entry_count; ++i) {
             if (i != 0) json_raw(json, ",");
-            json_number(json, ((song_byte(header, song_tone_name_table_offset + i) >> shift) & 0x0F) + 1);
+            json_number(json, tone_number(header, i, shift));
         }
         json_raw(json, "]");
     }
@@ -52,13 +54,9 @@ void json_user_exclusives(JsonWriter& json, const SongHeader& header) {
         json_raw(json, "{\"name\":");
         json_field_text<user_exclusive_name_width>(json, entry.raw);
         std::uint8_t data[user_exclusive_data_size + 1];
-        std::size_t length = 0;
-        bool ended = false;
-        while (length < user_exclusive_data_size && !ended) {
-            data[length] = entry.raw[user_exclusive_data_offset + length];
-            ended = data[length++] == 0xF7;
-        }
-        if (!ended) data[length++] = 0xF7;
+        std::size_t length = user_exclusive_shown_length(entry);
+        std::memcpy(data, entry.raw + user_exclusive_data_offset, length);
+        if (data[length - 1] != 0xF7) data[length++] = 0xF7;
         json_key(json, "data");
         json_hex(json, data, length);
         json_raw(json, "}");
