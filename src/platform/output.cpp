@@ -49,16 +49,21 @@ void drain(OutStream& out, bool last = false) {
     out.used = 0;
 }
 
-}  // namespace
-
-bool out_open(OutStream& out, std::FILE* sink) {
-    out.sink = sink;
-    out.console = prepare_sink(sink);
+// An empty buffer, taken once; false when it cannot be had.
+bool take_buffer(OutStream& out) {
     out.used = 0;
     if (out.buffer == nullptr) out.buffer.reset(new (std::nothrow) char[out_buffer_size]);
     out.failed = out.buffer == nullptr;
     if (out.failed) out.used = out_buffer_size;  // no room: every line is dropped
     return !out.failed;
+}
+
+}  // namespace
+
+bool out_open(OutStream& out, std::FILE* sink) {
+    out.sink = sink;
+    out.console = prepare_sink(sink);
+    return take_buffer(out);
 }
 
 void out_make_room(OutStream& out) {
@@ -84,11 +89,7 @@ void out_text(OutStream& out, const char* text) { out_write(out, text, std::strl
 bool out_open_memory(OutStream& out) {
     out.sink = nullptr;
     out.console = false;
-    out.used = 0;
-    if (out.buffer == nullptr) out.buffer.reset(new (std::nothrow) char[out_buffer_size]);
-    out.failed = out.buffer == nullptr;
-    if (out.failed) out.used = out_buffer_size;  // no room: every line is dropped
-    return !out.failed;
+    return take_buffer(out);
 }
 
 void out_clear(OutStream& out) { out.used = 0; }
