@@ -417,6 +417,44 @@ TEST(JsonOutput, StringsAreEscapedAndValidUtf8) {
     EXPECT_EQ(std::string(out, line.at), "\\\"\\\\\\b\\f\\n\\r\\t\\u0001\\u001F\\u007F");
 }
 
+// Plain ASCII goes eight bytes at a time, and the last bytes of a text as
+// the word that ends it: one character that is anything else must come out
+// right at every place of a word, in texts of every length around a word.
+TEST(JsonOutput, TextEscapesAtEveryPlaceOfTheWordsItIsReadIn) {
+    struct Special {
+        std::string in;
+        std::string out;
+    };
+    const std::vector<Special> specials = {
+        {"", ""},  // plain ASCII alone
+        {"\"", "\\\""},
+        {"\\", "\\\\"},
+        {"\x1F", "\\u001F"},
+        {"\x7F", "\\u007F"},
+        {"\x82\xA0", "\u3042"},  // a pair: あ
+        {"\xB1", "\uFF71"},       // a single byte: ｱ
+        {"\x81", "\uFFFD"},       // a first byte at the end of the text, or before a byte that is no second byte
+        {" ", " "},
+        {"~", "~"},
+    };
+    for (const Special& special : specials) {
+        for (std::size_t length = 0; length <= 24; ++length) {
+            for (std::size_t place = 0; place <= length; ++place) {
+                // Digits are no second byte of a pair.
+                std::string text(length, '5');
+                std::string expected = text;
+                text.insert(place, special.in);
+                expected.insert(place, special.out);
+                std::vector<char> room(json_text_room(text.size()) + 1);
+                TextLine line = line_in(room.data(), room.size() - 1);
+                put_json_text(line, text.data(), text.size());
+                ASSERT_EQ(std::string(room.data(), line.at), expected)
+                    << "length " << length << ", at " << place << ": " << special.out;
+            }
+        }
+    }
+}
+
 TEST(JsonOutput, DamagedFileGivesTheObjectsBeforeTheDamageThenTheMessage) {
     SongBuilder song;
     song.track_count(2);

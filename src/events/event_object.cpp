@@ -1,5 +1,8 @@
 #include "events/event_object.h"
 
+#include <cstring>
+#include <iterator>
+
 #include "events/decoders.h"
 #include "events/event_names.h"
 #include "platform/json_writer.h"
@@ -8,40 +11,103 @@
 
 namespace {
 
-std::string_view event_kind(const EventRecord* record) {
-    using namespace std::string_view_literals;
-    if (record == nullptr || record->code >= code_end) return "end"sv;
-    if (record->code < 0x80) return "note"sv;
+enum EventKind : std::uint8_t {
+    kind_note,
+    kind_command,
+    kind_controller,
+    kind_pitch_bend,
+    kind_channel,
+    kind_key_change,
+    kind_key_scan,
+    kind_repeat_start,
+    kind_repeat_end,
+    kind_same_measure,
+    kind_measure_end,
+    kind_comment,
+    kind_exclusive,
+    kind_end,
+    kind_count
+};
+
+constexpr const char* kind_names[kind_count] = {
+    "note",         "command",    "controller",  "pitch_bend", "channel", "key_change", "key_scan",
+    "repeat_start", "repeat_end", "same_measure", "measure_end", "comment", "exclusive", "end",
+};
+
+EventKind event_kind(const EventRecord* record) {
+    if (record == nullptr || record->code >= code_end) return kind_end;
+    if (record->code < 0x80) return kind_note;
     switch (record->code) {
-        case code_exclusive: return "exclusive"sv;
-        case code_key_scan: return "key_scan"sv;
-        case code_channel: return "channel"sv;
-        case code_controller: return "controller"sv;
-        case code_pitch_bend: return "pitch_bend"sv;
-        case code_key: return "key_change"sv;
-        case code_comment: return "comment"sv;
-        case code_repeat_end: return "repeat_end"sv;
-        case code_repeat_start: return "repeat_start"sv;
-        case code_same_measure: return "same_measure"sv;
-        case code_measure_end: return "measure_end"sv;
-        default: return "command"sv;
+        case code_exclusive: return kind_exclusive;
+        case code_key_scan: return kind_key_scan;
+        case code_channel: return kind_channel;
+        case code_controller: return kind_controller;
+        case code_pitch_bend: return kind_pitch_bend;
+        case code_key: return kind_key_change;
+        case code_comment: return kind_comment;
+        case code_repeat_end: return kind_repeat_end;
+        case code_repeat_start: return kind_repeat_start;
+        case code_same_measure: return kind_same_measure;
+        case code_measure_end: return kind_measure_end;
+        default: return kind_command;
     }
 }
 
-void write_note_fields(JsonWriter& json, const ListedEvent& event) {
+// What stands between the "bytes" string's digits and the inside of the
+// "text" string, for each kind: a row that is copied whole, of which
+// `length` bytes are kept.
+constexpr std::size_t kind_row = 32;
+
+struct KindTexts {
+    char text[kind_count][kind_row];
+    unsigned char length[kind_count];
+};
+
+constexpr KindTexts make_kind_texts() {
+    KindTexts made{};
+    for (int kind = 0; kind < kind_count; ++kind) {
+        std::size_t at = 0;
+        auto append = [&](const char* text) {
+            while (*text != '\0') made.text[kind][at++] = *text++;
+        };
+        append("\",\"kind\":\"");
+        append(kind_names[kind]);
+        append("\",\"text\":\"");
+        made.length[kind] = static_cast<unsigned char>(at);
+    }
+    return made;
+}
+
+constexpr KindTexts kind_texts = make_kind_texts();
+
+// The closing quote of "text", the note's fields and the object's end, in one room.
+constexpr std::size_t note_fields_room = 128;
+
+[[gnu::always_inline]] inline void write_note_fields(OutStream& out, TextLine& line, const ListedEvent& event) {
     const EventRecord* record = event.record;
-    json_number_field(json, "key", record->code);
-    // The name as the NOTE column shows it: blank for a note that does not sound.
-    std::string_view name = "";
-    if (record->byte2 != 0 && record->byte3 != 0) name = note_name(record->code, event.key);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    json_key(json, "note");
-    json_name(json, name.data(), name.size());
-    json_number_field(json, "step_time", record->step);
-    json_number_field(json, "gate", record->byte2);
-    json_number_field(json, "velocity", record->byte3);
-    json_key(json, "tied");
-    json_bool(json, event.tied);
+    json_room(out, line, note_fields_room);
+    put_literal(line, "\",\"key\":");
+    put_json_small_number(line, record->code);
+    put_literal(line, ",\"note\":\"");
+    // The name as the NOTE column shows it, without its trailing space:
+    // blank for a note that does not sound.
+    if (record->byte2 != 0 && record->byte3 != 0) {
+        const char* name = note_name(record->code, event.key);
+        require_room(line, 4);
+        std::memcpy(line.at, name, 4);
+        line.at += name[3] == ' ' ? 3 : 4;
+    }
+    put_literal(line, "\",\"step_time\":");
+    put_json_small_number(line, record->step);
+    put_literal(line, ",\"gate\":");
+    put_json_small_number(line, record->byte2);
+    put_literal(line, ",\"velocity\":");
+    put_json_small_number(line, record->byte3);
+    if (event.tied)
+        put_literal(line, ",\"tied\":true");
+    else
+        put_literal(line, ",\"tied\":false");
+    put_literal(line, "}\n");
 }
 
 // A command under its name from the table (null for an unnamed code), with
@@ -78,13 +144,9 @@ void write_channel_fields(JsonWriter& json, const EventRecord* record) {
         json_number(json, channel <= 16 ? channel : channel - 16);
 }
 
-void write_kind_fields(JsonWriter& json, const ListedEvent& event) {
+// The fields of an event of any kind but a note or the end.
+void write_record_fields(JsonWriter& json, const ListedEvent& event) {
     const EventRecord* record = event.record;
-    if (record == nullptr || record->code >= code_end) return;
-    if (record->code < 0x80) {
-        write_note_fields(json, event);
-        return;
-    }
     switch (record->code) {
         case code_exclusive: {
             std::uint8_t data[exclusive_data_size];
@@ -127,6 +189,16 @@ void write_kind_fields(JsonWriter& json, const ListedEvent& event) {
     }
 }
 
+// The closing quote of "text", the fields of an event of any kind but a
+// note, and the object's end; where it stopped.
+TextLine write_kind_fields(OutStream& out, TextLine line, const ListedEvent& event, EventKind kind) {
+    JsonWriter json{out, line};
+    json_raw(json, "\"");
+    if (kind != kind_end) write_record_fields(json, event);
+    json_raw(json, "}\n");
+    return json.line;
+}
+
 }  // namespace
 
 std::string_view event_line_text(std::string_view rendered) {
@@ -148,24 +220,42 @@ std::string_view event_line_text(std::string_view rendered) {
 }
 
 void write_event_object(OutStream& out, const ListedEvent& event) {
-    JsonWriter json = json_begin(out, "event");
-    json_number_field(json, "track", event.track);
-    json_number_field(json, "measure", event.measure);
-    json_number_field(json, "step", event.step);
-    json_number_field(json, "tick", event.tick);
+    // A fresh line holds everything up to the inside of "text" when the
+    // event is one record.
+    constexpr std::size_t head_room =
+        std::size("{\"type\":\"event\",\"track\":,\"measure\":,\"step\":,\"tick\":,\"offset\":,\"bytes\":\"") +
+        5 * json_number_room;
+    static_assert(head_room + 2 * sizeof(EventRecord) + kind_row <= line_room);
+    TextLine line = out_line(out);
+    put_literal(line, "{\"type\":\"event\",\"track\":");
+    put_json_number(line, event.track);
+    put_literal(line, ",\"measure\":");
+    put_json_number(line, event.measure);
+    put_literal(line, ",\"step\":");
+    put_json_number(line, event.step);
+    put_literal(line, ",\"tick\":");
+    put_json_number(line, event.tick);
     const auto* first = reinterpret_cast<const std::uint8_t*>(event.record);
-    json_key(json, "offset");
+    put_literal(line, ",\"offset\":");
     if (event.record == nullptr)
-        json_null(json);
+        put_literal(line, "null");
     else
-        json_number(json, static_cast<std::uint16_t>(first - event.body_start + track_header_size));
-    json_key(json, "bytes");
-    json_hex(json, first, event.records * sizeof(EventRecord));
-    std::string_view kind = event_kind(event.record);
-    json_key(json, "kind");
-    json_name(json, kind.data(), kind.size());
-    json_key(json, "text");
-    json_string(json, event.text.data(), event.text.size());
-    write_kind_fields(json, event);
-    json_end(json);
+        put_json_number(line, static_cast<std::uint16_t>(first - event.body_start + track_header_size));
+    put_literal(line, ",\"bytes\":\"");
+    if (event.records == 1) {
+        put_hex_pairs(line, first, sizeof(EventRecord));
+    } else {
+        json_hex_inside(out, line, first, event.records * sizeof(EventRecord));
+        json_room(out, line, kind_row);
+    }
+    EventKind kind = event_kind(event.record);
+    require_room(line, kind_row);
+    std::memcpy(line.at, kind_texts.text[kind], kind_row);
+    line.at += kind_texts.length[kind];
+    json_text_inside(out, line, event.text.data(), event.text.size());
+    if (kind == kind_note)
+        write_note_fields(out, line, event);
+    else
+        line = write_kind_fields(out, line, event, kind);
+    out_take(out, line);
 }

@@ -7,25 +7,6 @@ namespace {
 
 constexpr char hex_digits[] = "0123456789ABCDEF";
 
-struct HexPairs {
-    char of[256][2];
-};
-
-constexpr HexPairs make_hex_pairs() {
-    HexPairs pairs{};
-    for (int b = 0; b < 256; ++b) {
-        pairs.of[b][0] = hex_digits[b >> 4];
-        pairs.of[b][1] = hex_digits[b & 0x0F];
-    }
-    return pairs;
-}
-
-constexpr HexPairs hex_pairs = make_hex_pairs();
-
-// Texts and byte strings go in pieces that fit a line's room with the quotes.
-constexpr std::size_t text_piece = (line_room - 8) / json_text_room(1);
-constexpr std::size_t hex_piece = (line_room - 8) / 2;
-
 // What a byte becomes: 0 for itself, the second character of a
 // two-character escape, 'u' for "\u00XX", or 'x' for a byte above 0x7F,
 // which begins a character of code page 932.
@@ -53,39 +34,100 @@ constexpr EscapeTable make_escape_table() {
 
 constexpr EscapeTable escapes = make_escape_table();
 
-}  // namespace
+// Eight bytes at once: true when one of them is escaped or begins a
+// character above ASCII (0x00-0x1F, '"', '\\', 0x7F and up). Each test only
+// tells whether some byte of the word has the property, which is all that
+// is asked.
+constexpr bool any_escaped(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    std::uint64_t below_space = (word - 0x20 * ones) & ~word;
+    std::uint64_t from_delete = (word + ones) | word;
+    std::uint64_t quote = word ^ (0x22 * ones);
+    std::uint64_t backslash = word ^ (0x5C * ones);
+    std::uint64_t zero_found = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
+    return ((below_space | from_delete | zero_found) & highs) != 0;
+}
 
-void put_json_text(TextLine& line, const char* text, std::size_t length) {
-    require_room(line, json_text_room(length));
-    const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* end = in + length;
-    char* at = line.at;
-    while (in < end) {
-        unsigned char byte = *in++;
-        char escape = escapes.of[byte];
-        if (escape == 0) {
-            *at++ = static_cast<char>(byte);
-        } else if (escape != 'x') {
-            if (escape != 'u') {
-                at[0] = '\\';
-                at[1] = escape;
-                at += 2;
-            } else {
-                std::memcpy(at, "\\u00", 4);
-                at[4] = hex_digits[byte >> 4];
-                at[5] = hex_digits[byte & 0x0F];
-                at += 6;
-            }
-        } else if (is_lead_byte(byte) && in < end && is_trail_byte(*in)) {
-            at = put_utf8(at, cp932_pair_character(byte, *in));
-            ++in;
-        } else {
-            // A single byte, or a first byte without its second byte, which
-            // is then taken on its own.
-            at = put_utf8(at, cp932_byte_character(byte));
+// Each byte on its own among plain letters, and a word of it alone, is
+// found by the word test exactly when the table escapes it.
+constexpr bool word_test_agrees() {
+    constexpr std::uint64_t letters = 0x4141414141414141u;
+    for (unsigned c = 0; c < 256; ++c) {
+        bool escaped = escapes.of[c] != 0;
+        if (any_escaped(c * 0x0101010101010101u) != escaped) return false;
+        for (unsigned place = 0; place < 64; place += 8) {
+            std::uint64_t word = (letters & ~(std::uint64_t{0xFF} << place)) | (std::uint64_t{c} << place);
+            if (any_escaped(word) != escaped) return false;
         }
     }
-    line.at = at;
+    return true;
+}
+static_assert(word_test_agrees());
+
+// One character of the text, a byte or a pair, from `in`; where the next
+// one goes.
+inline char* put_json_byte(char* at, const unsigned char*& in, const unsigned char* end) {
+    unsigned char byte = *in++;
+    char escape = escapes.of[byte];
+    if (escape == 0) {
+        *at++ = static_cast<char>(byte);
+    } else if (escape != 'x') {
+        if (escape != 'u') {
+            at[0] = '\\';
+            at[1] = escape;
+            at += 2;
+        } else {
+            std::memcpy(at, "\\u00", 4);
+            at[4] = hex_digits[byte >> 4];
+            at[5] = hex_digits[byte & 0x0F];
+            at += 6;
+        }
+    } else if (is_lead_byte(byte) && in < end && is_trail_byte(*in)) {
+        at = put_utf8(at, cp932_pair_character(byte, *in));
+        ++in;
+    } else {
+        // A single byte, or a first byte without its second byte, which
+        // is then taken on its own.
+        at = put_utf8(at, cp932_byte_character(byte));
+    }
+    return at;
+}
+
+}  // namespace
+
+char* put_json_text_at(TextLine line, const char* text, std::size_t length) {
+    require_room(line, json_text_room(length));
+    const unsigned char* start = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* in = start;
+    const unsigned char* end = in + length;
+    char* at = line.at;
+    // The listing's own lines are ASCII without escapes: eight bytes at a
+    // time, and a word that holds anything else byte by byte.
+    while (end - in >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in, 8);
+        if (any_escaped(word)) {
+            for (const unsigned char* stop = in + 8; in < stop;) at = put_json_byte(at, in, end);
+            continue;
+        }
+        std::memcpy(at, &word, 8);
+        in += 8;
+        at += 8;
+    }
+    if (in == end) return at;
+    // The last bytes of a text of eight or more that has come through as it
+    // stands: the word that ends it, laid over the bytes already written.
+    if (length >= 8 && at - line.at == in - start) {
+        std::uint64_t word;
+        std::memcpy(&word, end - 8, 8);
+        if (!any_escaped(word)) {
+            std::memcpy(line.at + length - 8, &word, 8);
+            return line.at + length;
+        }
+    }
+    while (in < end) at = put_json_byte(at, in, end);
+    return at;
 }
 
 void json_name(JsonWriter& json, const char* name, std::size_t length) {
@@ -95,43 +137,42 @@ void json_name(JsonWriter& json, const char* name, std::size_t length) {
     put_char(json.line, '"');
 }
 
-void json_string(JsonWriter& json, const char* text, std::size_t length) {
-    if (length <= text_piece) {
-        // Nearly every text fits one piece: one room for it and its quotes.
-        json_room(json, json_text_room(length) + 2);
-        put_char(json.line, '"');
-        put_json_text(json.line, text, length);
-        put_char(json.line, '"');
-        return;
-    }
-    json_raw(json, "\"");
+TextLine json_long_text_inside(OutStream& out, TextLine line, const char* text, std::size_t length) {
     while (length != 0) {
-        std::size_t take = length < text_piece ? length : text_piece;
+        std::size_t take = length < json_text_piece ? length : json_text_piece;
         // A pair is not split between two pieces: one that would be is taken whole.
         if (take < length) {
             std::size_t whole = 0;
             while (whole < take) whole += is_lead_byte(static_cast<unsigned char>(text[whole])) ? 2 : 1;
             take = whole;
         }
-        json_room(json, json_text_room(take));
-        put_json_text(json.line, text, take);
+        json_room(out, line, json_text_room(take));
+        put_json_text(line, text, take);
         text += take;
         length -= take;
     }
+    return line;
+}
+
+void json_string(JsonWriter& json, const char* text, std::size_t length) {
     json_raw(json, "\"");
+    json_text_inside(json.out, json.line, text, length);
+    json_raw(json, "\"");
+}
+
+TextLine json_long_hex_inside(OutStream& out, TextLine line, const std::uint8_t* bytes, std::size_t count) {
+    while (count != 0) {
+        std::size_t take = count < json_hex_piece ? count : json_hex_piece;
+        json_room(out, line, 2 * take);
+        put_hex_pairs(line, bytes, take);
+        bytes += take;
+        count -= take;
+    }
+    return line;
 }
 
 void json_hex(JsonWriter& json, const std::uint8_t* bytes, std::size_t count) {
     json_raw(json, "\"");
-    while (count != 0) {
-        std::size_t take = count < hex_piece ? count : hex_piece;
-        json_room(json, 2 * take);
-        require_room(json.line, 2 * take);
-        char* at = json.line.at;
-        for (std::size_t i = 0; i < take; ++i) std::memcpy(at + 2 * i, hex_pairs.of[bytes[i]], 2);
-        json.line.at = at + 2 * take;
-        bytes += take;
-        count -= take;
-    }
+    json_hex_inside(json.out, json.line, bytes, count);
     json_raw(json, "\"");
 }

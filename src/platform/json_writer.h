@@ -15,16 +15,109 @@
 // An object is written through lines of the stream's buffer, one after the
 // other: each writer makes sure of the room it needs before it writes, and
 // a long text or byte string goes in pieces.
+//
+// The writers of the event objects, of which a listing has hundreds of
+// thousands, keep their line as a value (a TextLine that nothing else can
+// reach stays in registers); the others go through a JsonWriter.
 
 // The most bytes put_json_text writes for `length` bytes of text: a byte may
 // become a six-byte \u escape.
 constexpr std::size_t json_text_room(std::size_t length) { return 6 * length; }
 
+// Texts and byte strings longer than these go in pieces, each of which fits
+// a line's room with the quotes.
+constexpr std::size_t json_text_piece = (line_room - 8) / json_text_room(1);
+constexpr std::size_t json_hex_piece = (line_room - 8) / 2;
+
 // The text as the inside of a JSON string, in UTF-8: a pair or a byte that
 // code page 932 does not map becomes U+FFFD, as in the UTF-8 listing; '"',
 // '\' and every control character (0x00-0x1F, 0x7F) are escaped. The line
-// has room for json_text_room(length) bytes.
-void put_json_text(TextLine& line, const char* text, std::size_t length);
+// has room for json_text_room(length) bytes; where it stopped.
+char* put_json_text_at(TextLine line, const char* text, std::size_t length);
+[[gnu::always_inline]] inline void put_json_text(TextLine& line, const char* text, std::size_t length) {
+    line.at = put_json_text_at(line, text, length);
+}
+
+// The line goes into the stream and the next one is taken when less than
+// `length` bytes of room are left; no writer asks for more than a line holds.
+[[gnu::always_inline]] inline void json_room(OutStream& out, TextLine& line, std::size_t length) {
+    if (room_left(line) < length) out_next_line(out, line);
+}
+
+// The inside of a JSON string of code page 932 text of any length.
+TextLine json_long_text_inside(OutStream& out, TextLine line, const char* text, std::size_t length);
+[[gnu::always_inline]] inline void json_text_inside(OutStream& out, TextLine& line, const char* text,
+                                                    std::size_t length) {
+    if (length > json_text_piece) {
+        line = json_long_text_inside(out, line, text, length);
+        return;
+    }
+    json_room(out, line, json_text_room(length));
+    put_json_text(line, text, length);
+}
+
+struct HexPairs {
+    char of[256][2];
+};
+
+constexpr HexPairs make_hex_pairs() {
+    constexpr char digits[] = "0123456789ABCDEF";
+    HexPairs pairs{};
+    for (int b = 0; b < 256; ++b) {
+        pairs.of[b][0] = digits[b >> 4];
+        pairs.of[b][1] = digits[b & 0x0F];
+    }
+    return pairs;
+}
+
+inline constexpr HexPairs hex_pairs = make_hex_pairs();
+
+// Each byte as two upper-case hexadecimal digits, no spaces.
+[[gnu::always_inline]] inline void put_hex_pairs(TextLine& line, const std::uint8_t* bytes, std::size_t count) {
+    require_room(line, 2 * count);
+    char* at = line.at;
+    for (std::size_t i = 0; i < count; ++i) std::memcpy(at + 2 * i, hex_pairs.of[bytes[i]], 2);
+    line.at = at + 2 * count;
+}
+
+// The inside of a JSON string of the bytes in hexadecimal, of any length.
+TextLine json_long_hex_inside(OutStream& out, TextLine line, const std::uint8_t* bytes, std::size_t count);
+[[gnu::always_inline]] inline void json_hex_inside(OutStream& out, TextLine& line, const std::uint8_t* bytes,
+                                                   std::size_t count) {
+    if (count > json_hex_piece) {
+        line = json_long_hex_inside(out, line, bytes, count);
+        return;
+    }
+    json_room(out, line, 2 * count);
+    put_hex_pairs(line, bytes, count);
+}
+
+// The most bytes a number takes: the digits of a long long and its sign.
+constexpr std::size_t json_number_room = 24;
+
+// A number of 0-999: its digits, from a table row of the listing's numbers.
+[[gnu::always_inline]] inline void put_json_small_number(TextLine& line, unsigned value) {
+    require_room(line, 8);
+    unsigned length = small_numbers.length[value];
+    // The bytes past the digits are the next writer's to overwrite.
+    std::memcpy(line.at, small_numbers.padded[value] + 8 - length, 8);
+    line.at += length;
+}
+
+// A number in json_number_room bytes of the line.
+[[gnu::always_inline]] inline void put_json_number(TextLine& line, long long value) {
+    require_room(line, json_number_room);
+    if (value >= 0 && value < 1000) {
+        put_json_small_number(line, static_cast<unsigned>(value));
+    } else if (value >= 0 && value < 1000000) {
+        // Ticks and offsets: the thousands, then three digits from the table.
+        int thousands = static_cast<int>(value / 1000);
+        put_json_small_number(line, static_cast<unsigned>(thousands));
+        put_bytes(line, small_numbers.three_digits[value - 1000 * thousands], 3);
+    } else {
+        put_long_decimal(line, value, 1);
+    }
+}
 
 // One object being written.
 struct JsonWriter {
@@ -32,10 +125,8 @@ struct JsonWriter {
     TextLine line;
 };
 
-// The line goes into the stream and the next one is taken when less than
-// `length` bytes of room are left; no writer asks for more than a line holds.
 [[gnu::always_inline]] inline void json_room(JsonWriter& json, std::size_t length) {
-    if (room_left(json.line) < length) out_next_line(json.out, json.line);
+    json_room(json.out, json.line, length);
 }
 
 // Fixed ASCII of the program, as it stands: punctuation, literals.
@@ -70,17 +161,8 @@ template <std::size_t N>
 }
 
 [[gnu::always_inline]] inline void json_number(JsonWriter& json, long long value) {
-    json_room(json, 24);
-    if (value >= 0 && value < 1000) {
-        put_decimal(json.line, static_cast<int>(value), 1);
-    } else if (value >= 0 && value < 1000000) {
-        // Ticks and offsets: the thousands, then three digits from the table.
-        int thousands = static_cast<int>(value / 1000);
-        put_decimal(json.line, thousands, 1);
-        put_bytes(json.line, small_numbers.three_digits[value - 1000 * thousands], 3);
-    } else {
-        put_long_decimal(json.line, value, 1);
-    }
+    json_room(json, json_number_room);
+    put_json_number(json.line, value);
 }
 
 inline void json_bool(JsonWriter& json, bool value) {
