@@ -34,31 +34,16 @@ constexpr EscapeTable make_escape_table() {
 
 constexpr EscapeTable escapes = make_escape_table();
 
-// Eight bytes at once: true when one of them is escaped or begins a
-// character above ASCII (0x00-0x1F, '"', '\\', 0x7F and up). Each test only
-// tells whether some byte of the word has the property, which is all that
-// is asked.
-constexpr bool any_escaped(std::uint64_t word) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highs = 0x8080808080808080u;
-    std::uint64_t below_space = (word - 0x20 * ones) & ~word;
-    std::uint64_t from_delete = (word + ones) | word;
-    std::uint64_t quote = word ^ (0x22 * ones);
-    std::uint64_t backslash = word ^ (0x5C * ones);
-    std::uint64_t zero_found = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
-    return ((below_space | from_delete | zero_found) & highs) != 0;
-}
-
 // Each byte on its own among plain letters, and a word of it alone, is
 // found by the word test exactly when the table escapes it.
 constexpr bool word_test_agrees() {
     constexpr std::uint64_t letters = 0x4141414141414141u;
     for (unsigned c = 0; c < 256; ++c) {
         bool escaped = escapes.of[c] != 0;
-        if (any_escaped(c * 0x0101010101010101u) != escaped) return false;
+        if (json_word_escapes(c * 0x0101010101010101u) != escaped) return false;
         for (unsigned place = 0; place < 64; place += 8) {
             std::uint64_t word = (letters & ~(std::uint64_t{0xFF} << place)) | (std::uint64_t{c} << place);
-            if (any_escaped(word) != escaped) return false;
+            if (json_word_escapes(word) != escaped) return false;
         }
     }
     return true;
@@ -98,33 +83,21 @@ inline char* put_json_byte(char* at, const unsigned char*& in, const unsigned ch
 
 char* put_json_text_at(TextLine line, const char* text, std::size_t length) {
     require_room(line, json_text_room(length));
-    const unsigned char* start = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* in = start;
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* end = in + length;
     char* at = line.at;
-    // The listing's own lines are ASCII without escapes: eight bytes at a
-    // time, and a word that holds anything else byte by byte.
+    // A text from the file is mostly ASCII around its other characters:
+    // eight bytes at a time, and a word that holds anything else byte by byte.
     while (end - in >= 8) {
         std::uint64_t word;
         std::memcpy(&word, in, 8);
-        if (any_escaped(word)) {
+        if (json_word_escapes(word)) {
             for (const unsigned char* stop = in + 8; in < stop;) at = put_json_byte(at, in, end);
             continue;
         }
         std::memcpy(at, &word, 8);
         in += 8;
         at += 8;
-    }
-    if (in == end) return at;
-    // The last bytes of a text of eight or more that has come through as it
-    // stands: the word that ends it, laid over the bytes already written.
-    if (length >= 8 && at - line.at == in - start) {
-        std::uint64_t word;
-        std::memcpy(&word, end - 8, 8);
-        if (!any_escaped(word)) {
-            std::memcpy(line.at + length - 8, &word, 8);
-            return line.at + length;
-        }
     }
     while (in < end) at = put_json_byte(at, in, end);
     return at;

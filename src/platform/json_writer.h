@@ -34,7 +34,44 @@ constexpr std::size_t json_hex_piece = (line_room - 8) / 2;
 // '\' and every control character (0x00-0x1F, 0x7F) are escaped. The line
 // has room for json_text_room(length) bytes; where it stopped.
 char* put_json_text_at(TextLine line, const char* text, std::size_t length);
+
+// Eight bytes at once: true when one of them is escaped or begins a
+// character above ASCII (0x00-0x1F, '"', '\\', 0x7F and up). Each test only
+// tells whether some byte of the word has the property, which is all that
+// is asked.
+constexpr bool json_word_escapes(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    std::uint64_t below_space = (word - 0x20 * ones) & ~word;
+    std::uint64_t from_delete = (word + ones) | word;
+    std::uint64_t quote = word ^ (0x22 * ones);
+    std::uint64_t backslash = word ^ (0x5C * ones);
+    std::uint64_t zero_found = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
+    return ((below_space | from_delete | zero_found) & highs) != 0;
+}
+
+// The same, inlined where an event's text is written: a text of eight bytes
+// or more that is plain ASCII without escapes, as the listing's own lines
+// are, is copied a word at a time, its last bytes as the word that ends it.
 [[gnu::always_inline]] inline void put_json_text(TextLine& line, const char* text, std::size_t length) {
+    require_room(line, json_text_room(length));
+    if (length >= 8) {
+        bool plain = true;
+        std::uint64_t word;
+        for (std::size_t done = 0; plain && done + 8 <= length; done += 8) {
+            std::memcpy(&word, text + done, 8);
+            plain = !json_word_escapes(word);
+            if (plain) std::memcpy(line.at + done, &word, 8);
+        }
+        if (plain) {
+            std::memcpy(&word, text + length - 8, 8);
+            if (!json_word_escapes(word)) {
+                std::memcpy(line.at + length - 8, &word, 8);
+                line.at += length;
+                return;
+            }
+        }
+    }
     line.at = put_json_text_at(line, text, length);
 }
 
