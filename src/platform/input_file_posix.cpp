@@ -12,11 +12,18 @@ FileHandle::~FileHandle() {
     if (value >= 0) close(static_cast<int>(value));
 }
 
+namespace {
+
+bool is_standard_output_file(const struct stat& file) {
+    struct stat output;
+    return fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == file.st_dev && output.st_ino == file.st_ino;
+}
+
+}  // namespace
+
 bool is_standard_output(std::intptr_t handle) {
     struct stat file;
-    struct stat output;
-    return fstat(static_cast<int>(handle), &file) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
-           output.st_dev == file.st_dev && output.st_ino == file.st_ino;
+    return fstat(static_cast<int>(handle), &file) == 0 && is_standard_output_file(file);
 }
 
 InputFile open_input(const std::string& path, InputBuffer& buffer) {
@@ -34,7 +41,7 @@ InputFile open_input(const std::string& path, InputBuffer& buffer) {
     // counts is what was opened.
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return InputFile{};
-    if (is_standard_output(fd)) return InputFile{};
+    if (is_standard_output_file(status)) return InputFile{};
     return opened_input(std::move(handle), buffer);
 }
 
