@@ -91,6 +91,8 @@ TEST(AllocationSweep, EveryFailedAllocationEndsCleanly) {
         {{"songs/LARGEST.RCP"}, false},
         {{"--utf8", "*.*", "MISSING.RCP"}, false},
         {{"--utf8", "*.*", "MISSING.RCP"}, true},
+        {{"--json", "*.*", "MISSING.RCP"}, false},
+        {{"--json", "*.*", "MISSING.RCP"}, true},
     };
     for (const auto& [args, from_then_on] : sweeps) {
         SCOPED_TRACE(args[0] + (from_then_on ? ", every allocation from the n-th on" : ", the n-th allocation"));
@@ -132,7 +134,8 @@ TEST(AllocationSweep, EveryLimitOnTheAddressSpaceEndsCleanly) {
     std::string dir = make_temp_dir();
     write_file(dir + "/A.RCP", read_file(demo_path));
     write_file(dir + "/B.RCP", Bytes(100, 0));
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"*.RCP"}, {"--utf8", "*.RCP"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"*.RCP"}, {"--utf8", "*.RCP"}, {"--json", "*.RCP"}}) {
         SCOPED_TRACE(args[0]);
         const RunResult whole = run_vorn(args, dir);
         auto within = [&](long limit) {

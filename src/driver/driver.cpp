@@ -35,6 +35,18 @@ bool is_rcp_name(const std::string& name) {
     return is_rcp_extension(extension);
 }
 
+// Each event's text is its line as the listing shows it without /D and /S:
+// a stream in memory for the lines of one event, and their switches, which
+// keep no copy of the file arguments, of which a shell may give thousands.
+bool open_event_lines(Run& run, const Options& options) {
+    if (!out_open_memory(run.scratch)) return false;
+    run.text_options = options;
+    run.text_options.paths.clear();
+    run.text_options.hex_column = false;
+    run.text_options.smpu_notation = false;
+    return true;
+}
+
 // Reads a track body and has it listed. False when the file cannot be
 // listed further; the message has been given.
 bool load_track(Run& run, InputFile& file, const char* shown_path, const SongHeader& song,
@@ -61,19 +73,11 @@ bool load_track(Run& run, InputFile& file, const char* shown_path, const SongHea
         walk_track(listing, track);
         return true;
     }
-    // Each event's text is its line as the listing shows it without /D and
-    // /S. Its stream in memory and its switches are made once, for the first
-    // track: the switches keep no copy of the file arguments, of which a
-    // shell may give thousands.
-    if (run.scratch.buffer == nullptr) {
-        if (!out_open_memory(run.scratch)) {
-            report_no_memory(run);
-            return false;
-        }
-        run.text_options = run.options;
-        run.text_options.paths.clear();
-        run.text_options.hex_column = false;
-        run.text_options.smpu_notation = false;
+    // A run of the program has them from its start; a caller that lists a
+    // stream on its own gets them with its first track.
+    if (run.scratch.buffer == nullptr && !open_event_lines(run, run.options)) {
+        report_no_memory(run);
+        return false;
     }
     TrackListing listing{.out = run.scratch, .options = run.text_options, .json = &run.listing};
     walk_track(listing, track);
@@ -252,7 +256,8 @@ int vorn_main(Run& run, int argc, const char* const* argv) {
         if (options.cp932) out_use_bytes(run.errors);
         bool utf8_listing = !options.json && (options.utf8 || (!options.cp932 && is_utf8_terminal(stdout)));
         bool utf8_errors = options.utf8 || (!options.cp932 && is_utf8_terminal(stderr));
-        if ((utf8_listing && !out_use_utf8(run.listing)) || (utf8_errors && !out_use_utf8(run.errors))) {
+        if ((utf8_listing && !out_use_utf8(run.listing)) || (utf8_errors && !out_use_utf8(run.errors)) ||
+            (options.json && !open_event_lines(run, options))) {
             report_no_memory_unbuffered();
             return 1;
         }
