@@ -93,7 +93,7 @@ void walk_records(TrackListing& listing, TieIndex& ties, const LoadedTrack& trac
         if (json) {
             begin_listed_event(listing, track, record, tick, event);
             // Only the records that a measure's step total counts move the tick.
-            if (record->code < code_key) tick += record->step;
+            if (counts_step_time(record->code)) tick += record->step;
         }
         if (record->code == code_measure_end || record->code == code_same_measure) {
             if (!skipped && record->code == code_measure_end) {
