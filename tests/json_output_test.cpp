@@ -79,6 +79,16 @@ Bytes one_track_song(const std::vector<std::array<std::uint8_t, 4>>& records, bo
     return song.bytes();
 }
 
+// Upper-case hexadecimal, two digits a byte.
+std::string hex_of(std::initializer_list<std::uint8_t> bytes) {
+    std::string hex;
+    for (std::uint8_t byte : bytes) {
+        hex += "0123456789ABCDEF"[byte >> 4];
+        hex += "0123456789ABCDEF"[byte & 0x0F];
+    }
+    return hex;
+}
+
 std::vector<json> events_of(const Bytes& song, std::vector<std::string> switches = {}) {
     JsonListing listing = list_json(song, std::move(switches));
     EXPECT_EQ(listing.errors, "");
@@ -415,6 +425,39 @@ TEST(JsonOutput, StringsAreEscapedAndValidUtf8) {
     TextLine line = line_in(out, sizeof out);
     put_json_text(line, text.data(), text.size());
     EXPECT_EQ(std::string(out, line.at), "\\\"\\\\\\b\\f\\n\\r\\t\\u0001\\u001F\\u007F");
+}
+
+// Texts and byte strings longer than a line's room go out in pieces: every
+// piece must be there, and a pair of code page 932 must not be cut between
+// two of them.
+TEST(JsonOutput, LongStringsComeOutWhole) {
+    // A title of the whole 64 bytes, with ピアノ from byte 40 and a quote near its end.
+    const std::string title = std::string(40, 'a') + "\x83\x73\x83\x41\x83\x6d" + "\"" + std::string(17, 'b');
+    ASSERT_EQ(title.size(), 64u);
+    SongBuilder song;
+    song.title(title).track_count(1);
+    song.add_track().end();
+    const std::vector<json> songs = of_type(list_json(song.bytes()).objects, "song");
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0]["title"], std::string(40, 'a') + "ピアノ\"" + std::string(17, 'b'));
+
+    // An exclusive of 71 continuation records: 142 message bytes, the last F7.
+    std::vector<std::array<std::uint8_t, 4>> records = {{0x98, 0, 100, 64}};
+    std::string data;
+    for (int i = 0; i < 70; ++i) {
+        const std::uint8_t first = static_cast<std::uint8_t>(i), second = static_cast<std::uint8_t>(0x7F - i);
+        records.push_back({0xF7, 0, first, second});
+        data += hex_of({first, second});
+    }
+    records.push_back({0xF7, 0, 0x10, 0xF7});
+    data += "10F7";
+    std::string bytes;
+    for (const auto& r : records) bytes += hex_of({r[0], r[1], r[2], r[3]});
+    const std::vector<json> events = events_of(one_track_song(records));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0]["kind"], "exclusive");
+    EXPECT_EQ(events[0]["bytes"], bytes);
+    EXPECT_EQ(events[0]["data"], data);
 }
 
 // Plain ASCII goes eight bytes at a time, and the last bytes of a text as
