@@ -1,12 +1,15 @@
-// Lists an arbitrary byte string as one song file, three times in one
+// Lists an arbitrary byte string as one song file, four times in one
 // process, through the same calls as the program: the switches go through
 // parse_options, the file is read from memory through list_stream, both
 // streams go into memory. The first two listings must be the same bytes:
 // nothing of one listing may carry over into the next. The third is in
 // UTF-8 mode and must be the first one converted byte by byte, the CR of
-// each CR LF left out, by the plain reference conversion below. A fourth,
-// under --json, must give the same messages, lines that each parse as one
-// JSON object, and events whose bytes joined are each track's records.
+// each CR LF left out, by the plain reference conversion below. The fourth,
+// under --json, must give the same messages, lines that each are one JSON
+// object ended by LF alone, and events whose bytes joined are each track's
+// records. The JSON lines are read by the strict reader below, which keeps
+// only the members the check needs: a document built for each line of a
+// listing of megabytes took most of the time of an input.
 //
 // Input layout: 4 bytes that choose the switches, then the file itself.
 //   byte 0: bit 0 /D, bit 1 /S, bit 2 /M, bit 3 /T,
@@ -17,17 +20,18 @@
 //   byte 3: the track for /T, taken modulo 40 (so /T37 and up also occur)
 // An input shorter than 4 bytes is padded with zeros.
 
+#include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "driver/driver.h"
 #include "driver/parse_options.h"
@@ -144,8 +148,13 @@ void append_utf8(std::string& out, char32_t c) {
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
@@ -202,20 +211,271 @@ std::string track_records_hex(const std::uint8_t* file, std::size_t file_size, i
     return hex;
 }
 
-// Every line of the --json listing is one JSON object ended by LF alone; and
-// without /M, which leaves records out, each walked track's events' bytes
+// A strict reader of one JSON text (RFC 8259), made for the check below:
+// exactly one value, strings of valid UTF-8 (no overlong form, no surrogate,
+// nothing past U+10FFFF) with no control character and only well-formed
+// escapes, surrogate escapes in pairs, numbers in the grammar's form. Of the
+// top object's own members (not those of a nested value) it keeps "type",
+// "track" and "bytes"; a member named twice counts with its last value, as
+// in a parsed document.
+struct JsonReader {
+    const char* at = nullptr;
+    const char* end = nullptr;
+    int depth = 0;
+    std::string text;  // the last string kept, its escapes undone
+    std::int64_t number = 0;
+    bool number_fits = false;  // an int
+    bool has_type = false;
+    bool is_event = false;
+    bool has_track = false;  // an integer that fits an int
+    int track = 0;
+    bool has_bytes = false;  // a string
+    std::string bytes;
+};
+
+enum class JsonValue { bad, string, integer, other };
+enum class JsonMember { other, type, track, bytes };
+
+// Far deeper than any listing nests; it bounds the recursion.
+constexpr int json_max_depth = 64;
+
+bool json_word(JsonReader& r, const char* word) {
+    for (; *word != '\0'; ++word, ++r.at)
+        if (r.at == r.end || *r.at != *word) return false;
+    return true;
+}
+
+void json_skip_space(JsonReader& r) {
+    while (r.at != r.end && (*r.at == ' ' || *r.at == '\t' || *r.at == '\r')) ++r.at;
+}
+
+bool json_take(JsonReader& r, char c) {
+    json_skip_space(r);
+    if (r.at == r.end || *r.at != c) return false;
+    ++r.at;
+    json_skip_space(r);
+    return true;
+}
+
+// The length of the UTF-8 sequence at `s`, 0 when it is not one.
+std::size_t utf8_length(const unsigned char* s, std::size_t left) {
+    const auto in = [&](std::size_t i, unsigned low, unsigned high) {
+        return i < left && s[i] >= low && s[i] <= high;
+    };
+    const unsigned c = s[0];
+    if (c >= 0xC2 && c <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
+    if (c == 0xE0) return in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xED) return in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if (c >= 0xE1 && c <= 0xEF) return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xF0) return in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3) return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    if (c == 0xF4) return in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    return 0;
+}
+
+// Four hexadecimal digits after "\u"; -1 when they are not.
+long json_hex4(JsonReader& r) {
+    if (r.end - r.at < 4) return -1;
+    long value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = *r.at++;
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// The escape after a backslash at r.at; its character onto r.text when `keep`.
+bool json_escape(JsonReader& r, bool keep) {
+    ++r.at;
+    if (r.at == r.end) return false;
+    const char escape = *r.at++;
+    char32_t character;
+    switch (escape) {
+        case '"': case '\\': case '/': character = static_cast<char32_t>(escape); break;
+        case 'b': character = '\b'; break;
+        case 'f': character = '\f'; break;
+        case 'n': character = '\n'; break;
+        case 'r': character = '\r'; break;
+        case 't': character = '\t'; break;
+        case 'u': {
+            const long unit = json_hex4(r);
+            if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                if (!json_word(r, "\\u")) return false;
+                const long low = json_hex4(r);
+                if (low < 0xDC00 || low > 0xDFFF) return false;
+                character = static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            } else {
+                character = static_cast<char32_t>(unit);
+            }
+            break;
+        }
+        default: return false;
+    }
+    if (keep) append_utf8(r.text, character);
+    return true;
+}
+
+// A string from its opening quote; into r.text when `keep`, each run of
+// plain characters in one piece.
+bool json_string(JsonReader& r, bool keep) {
+    ++r.at;
+    if (keep) r.text.clear();
+    const char* plain = r.at;
+    while (r.at != r.end) {
+        const auto c = static_cast<unsigned char>(*r.at);
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            ++r.at;
+            continue;
+        }
+        if (keep) r.text.append(plain, r.at);
+        if (c == '"') {
+            ++r.at;
+            return true;
+        }
+        if (c < 0x20) return false;
+        if (c >= 0x80) {
+            const std::size_t length =
+                utf8_length(reinterpret_cast<const unsigned char*>(r.at), static_cast<std::size_t>(r.end - r.at));
+            if (length == 0) return false;
+            if (keep) r.text.append(r.at, length);
+            r.at += length;
+        } else if (!json_escape(r, keep)) {
+            return false;
+        }
+        plain = r.at;
+    }
+    return false;
+}
+
+// A number in the grammar's form that a double holds: one too large for it
+// is refused, as by common JSON libraries.
+JsonValue json_number(JsonReader& r) {
+    const char* start = r.at;
+    const auto digit = [&] { return r.at != r.end && *r.at >= '0' && *r.at <= '9'; };
+    const bool negative = r.at != r.end && *r.at == '-';
+    if (negative) ++r.at;
+    if (!digit()) return JsonValue::bad;
+    std::int64_t magnitude = 0;
+    if (*r.at == '0') {
+        ++r.at;
+    } else {
+        // Held at 2^40 once past it: still past any int, and ten times it
+        // still fits.
+        for (; digit(); ++r.at) magnitude = std::min(magnitude * 10 + (*r.at - '0'), std::int64_t{1} << 40);
+    }
+    r.number = negative ? -magnitude : magnitude;
+    r.number_fits = r.number >= INT_MIN && r.number <= INT_MAX;
+    JsonValue kind = JsonValue::integer;
+    if (r.at != r.end && *r.at == '.') {
+        ++r.at;
+        if (!digit()) return JsonValue::bad;
+        while (digit()) ++r.at;
+        kind = JsonValue::other;
+    }
+    if (r.at != r.end && (*r.at == 'e' || *r.at == 'E')) {
+        ++r.at;
+        if (r.at != r.end && (*r.at == '+' || *r.at == '-')) ++r.at;
+        if (!digit()) return JsonValue::bad;
+        while (digit()) ++r.at;
+        kind = JsonValue::other;
+    }
+    // An integer of up to 18 characters is always within range.
+    if (kind == JsonValue::other || r.at - start > 18) {
+        const std::string number(start, r.at);
+        if (!std::isfinite(std::strtod(number.c_str(), nullptr))) return JsonValue::bad;
+    }
+    return kind;
+}
+
+JsonValue json_value(JsonReader& r, bool keep_text);
+
+// Compared a byte at a time: each memcmp would go through the fuzzer's hook.
+bool text_is(const std::string& text, const char* word) {
+    std::size_t i = 0;
+    for (; i < text.size(); ++i)
+        if (word[i] == '\0' || text[i] != word[i]) return false;
+    return word[i] == '\0';
+}
+
+// An object or an array from its opening bracket.
+bool json_container(JsonReader& r, char close) {
+    const bool object = close == '}';
+    ++r.at;
+    if (++r.depth > json_max_depth) return false;
+    const bool own = object && r.depth == 1;
+    if (json_take(r, close)) return --r.depth, true;
+    for (;;) {
+        JsonMember member = JsonMember::other;
+        if (object) {
+            if (r.at == r.end || *r.at != '"' || !json_string(r, own) || !json_take(r, ':')) return false;
+            if (own)
+                member = text_is(r.text, "type") ? JsonMember::type : text_is(r.text, "track") ? JsonMember::track
+                       : text_is(r.text, "bytes") ? JsonMember::bytes : JsonMember::other;
+        }
+        const JsonValue value = json_value(r, member == JsonMember::type || member == JsonMember::bytes);
+        if (value == JsonValue::bad) return false;
+        if (member == JsonMember::type) {
+            r.has_type = true;
+            r.is_event = value == JsonValue::string && text_is(r.text, "event");
+        } else if (member == JsonMember::track) {
+            r.has_track = value == JsonValue::integer && r.number_fits;
+            r.track = static_cast<int>(r.number);
+        } else if (member == JsonMember::bytes) {
+            r.has_bytes = value == JsonValue::string;
+            if (r.has_bytes) r.bytes.swap(r.text);
+        }
+        if (json_take(r, close)) return --r.depth, true;
+        if (!json_take(r, ',')) return false;
+    }
+}
+
+JsonValue json_value(JsonReader& r, bool keep_text) {
+    if (r.at == r.end) return JsonValue::bad;
+    switch (*r.at) {
+        case '{': return json_container(r, '}') ? JsonValue::other : JsonValue::bad;
+        case '[': return json_container(r, ']') ? JsonValue::other : JsonValue::bad;
+        case '"': return json_string(r, keep_text) ? JsonValue::string : JsonValue::bad;
+        case 't': return json_word(r, "true") ? JsonValue::other : JsonValue::bad;
+        case 'f': return json_word(r, "false") ? JsonValue::other : JsonValue::bad;
+        case 'n': return json_word(r, "null") ? JsonValue::other : JsonValue::bad;
+        default: return json_number(r);
+    }
+}
+
+// Reads [begin, end) as one JSON object, space around it allowed.
+bool read_json_object(JsonReader& r, const char* begin, const char* end) {
+    r.at = begin;
+    r.end = end;
+    r.depth = 0;
+    r.has_type = r.is_event = r.has_track = r.has_bytes = false;
+    json_skip_space(r);
+    if (r.at == r.end || *r.at != '{' || json_value(r, false) != JsonValue::other) return false;
+    json_skip_space(r);
+    return r.at == r.end;
+}
+
+// Every line of the --json listing is one JSON object ended by LF alone,
+// with a member "type"; an event has an integer "track" and a string "bytes";
+// and without /M, which leaves records out, each walked track's events' bytes
 // joined are its records up to its end record.
 void check_json_lines(const std::string& listing, const Options& options, const std::uint8_t* file,
                       std::size_t file_size) {
     std::map<int, std::string> joined;
+    JsonReader reader;
     for (std::size_t at = 0; at < listing.size();) {
         const std::size_t end = listing.find('\n', at);
-        if (end == std::string::npos) std::abort();
-        nlohmann::json object = nlohmann::json::parse(listing.begin() + static_cast<std::ptrdiff_t>(at),
-                                                      listing.begin() + static_cast<std::ptrdiff_t>(end),
-                                                      nullptr, false);
-        if (!object.is_object() || !object.contains("type")) std::abort();
-        if (object["type"] == "event") joined[object["track"].get<int>()] += object["bytes"].get<std::string>();
+        if (end == std::string::npos || (end > at && listing[end - 1] == '\r')) std::abort();
+        if (!read_json_object(reader, listing.data() + at, listing.data() + end)) std::abort();
+        if (!reader.has_type) std::abort();
+        if (reader.is_event) {
+            if (!reader.has_track || !reader.has_bytes) std::abort();
+            joined[reader.track] += reader.bytes;
+        }
         at = end + 1;
     }
     if (options.measure_range) return;
