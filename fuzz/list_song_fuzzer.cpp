@@ -1,7 +1,7 @@
 // Lists an arbitrary byte string as one song file, four times in one
 // process, through the same calls as the program: the switches go through
 // parse_options, the file is read from memory through list_stream, both
-// streams go into memory. The first two listings must be the same bytes:
+// streams go into strings. The first two listings must be the same bytes:
 // nothing of one listing may carry over into the next. The third is in
 // UTF-8 mode and must be the first one converted byte by byte, the CR of
 // each CR LF left out, by the plain reference conversion below. The fourth,
@@ -103,26 +103,37 @@ struct Listing {
     std::string errors;
 };
 
-// The bytes written to a memory stream, which is closed.
-std::string take_memory(std::FILE* memory, char* const& data, const std::size_t& size) {
-    std::fclose(memory);
-    std::string text(data, size);
-    std::free(data);
-    return text;
+ssize_t append_written(void* text, const char* bytes, std::size_t size) {
+    static_cast<std::string*>(text)->append(bytes, size);
+    return static_cast<ssize_t>(size);
 }
 
-Listing list_once(const Options& options, const std::uint8_t* file, std::size_t file_size, bool utf8) {
-    char* listing_data = nullptr;
-    char* errors_data = nullptr;
-    std::size_t listing_size = 0;
-    std::size_t errors_size = 0;
-    std::FILE* listing_memory = open_memstream(&listing_data, &listing_size);
-    std::FILE* errors_memory = open_memstream(&errors_data, &errors_size);
-    if (listing_memory == nullptr || errors_memory == nullptr) std::abort();
+// An unbuffered stream whose bytes are appended to `text`, closed when the
+// record goes. Unlike a memory stream it takes room reserved ahead, and its
+// text needs no copy when it is closed.
+struct TextSink {
+    std::FILE* file;
+
+    explicit TextSink(std::string& text)
+        : file(fopencookie(&text, "w", cookie_io_functions_t{nullptr, append_written, nullptr, nullptr})) {
+        if (file == nullptr || std::setvbuf(file, nullptr, _IONBF, 0) != 0) std::abort();
+    }
+    ~TextSink() { std::fclose(file); }
+    TextSink(const TextSink&) = delete;
+    TextSink& operator=(const TextSink&) = delete;
+};
+
+// `listing_room`: the listing's expected size, reserved ahead.
+Listing list_once(const Options& options, const std::uint8_t* file, std::size_t file_size, bool utf8,
+                  std::size_t listing_room) {
+    Listing written;
+    written.listing.reserve(listing_room);
     {
+        TextSink listing_sink(written.listing);
+        TextSink errors_sink(written.errors);
         auto run = std::make_unique<Run>();
         run->options = options;
-        if (!out_open(run->listing, listing_memory) || !out_open(run->errors, errors_memory)) std::abort();
+        if (!out_open(run->listing, listing_sink.file) || !out_open(run->errors, errors_sink.file)) std::abort();
         if (utf8 && (!out_use_utf8(run->listing) || !out_use_utf8(run->errors))) std::abort();
 
         // Read from memory as from a disk file: a seek past the end
@@ -138,8 +149,7 @@ Listing list_once(const Options& options, const std::uint8_t* file, std::size_t 
         list_stream(*run, input, "FUZZ.RCP", entry);
         if (!out_finish(run->listing) || !out_finish(run->errors)) std::abort();
     }
-    return {take_memory(listing_memory, listing_data, listing_size),
-            take_memory(errors_memory, errors_data, errors_size)};
+    return written;
 }
 
 void append_utf8(std::string& out, char32_t c) {
@@ -164,6 +174,7 @@ void append_utf8(std::string& out, char32_t c) {
 // UTF-8 stream must give, however its buffer and its pieces fall.
 std::string reference_utf8(const std::string& text) {
     std::string out;
+    out.reserve(text.size() + text.size() / 2);  // a pair of bytes gives at most 3
     for (std::size_t i = 0; i < text.size();) {
         auto c = static_cast<unsigned char>(text[i]);
         if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
@@ -495,15 +506,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CommandLine command = parse_options(arguments.argc, arguments.argv);
     if (command.show_usage) std::abort();  // no /H is ever made
 
-    Listing first = list_once(command.options, data + taken, size - taken, false);
-    Listing second = list_once(command.options, data + taken, size - taken, false);
+    Listing first = list_once(command.options, data + taken, size - taken, false, 0);
+    Listing second = list_once(command.options, data + taken, size - taken, false, first.listing.size());
     if (first.listing != second.listing || first.errors != second.errors) std::abort();
-    Listing utf8 = list_once(command.options, data + taken, size - taken, true);
+    Listing utf8 = list_once(command.options, data + taken, size - taken, true, first.listing.size() * 3 / 2);
     if (utf8.listing != reference_utf8(first.listing) || utf8.errors != reference_utf8(first.errors))
         std::abort();
     Options json_options = command.options;
     json_options.json = true;
-    Listing json = list_once(json_options, data + taken, size - taken, false);
+    Listing json = list_once(json_options, data + taken, size - taken, false, 0);
     if (json.errors != first.errors) std::abort();
     check_json_lines(json.listing, json_options, data + taken, size - taken);
     return 0;
