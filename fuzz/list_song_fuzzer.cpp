@@ -1,13 +1,14 @@
-// Lists an arbitrary byte string as one song file, four times in one
+// Lists an arbitrary byte string as one song file, five times in one
 // process, through the same calls as the program: the switches go through
 // parse_options, the file is read from memory through list_stream, both
-// streams go into strings. The first two listings must be the same bytes:
+// streams go into strings. The first two listings go through one run, as
+// the program lists one file after another, and must be the same bytes:
 // nothing of one listing may carry over into the next. The third is in
 // UTF-8 mode and must be the first one converted byte by byte, the CR of
 // each CR LF left out, by the plain reference conversion below. The fourth,
 // under --json, must give the same messages, lines that each are one JSON
 // object ended by LF alone, and events whose bytes joined are each track's
-// records. The JSON lines are read by the strict reader below, which keeps
+// records; the fifth, through the fourth's run, must be the same bytes. The JSON lines are read by the strict reader below, which keeps
 // only the members the check needs: a document built for each line of a
 // listing of megabytes took most of the time of an input.
 //
@@ -32,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "driver/driver.h"
 #include "driver/parse_options.h"
@@ -123,33 +125,46 @@ struct TextSink {
     TextSink& operator=(const TextSink&) = delete;
 };
 
-// `listing_room`: the listing's expected size, reserved ahead.
-Listing list_once(const Options& options, const std::uint8_t* file, std::size_t file_size, bool utf8,
-                  std::size_t listing_room) {
+// One run of the program, as it lists one file after another: its streams
+// write into the two texts, and what a listing leaves in the run stays there
+// for the next.
+struct Lister {
     Listing written;
-    written.listing.reserve(listing_room);
-    {
-        TextSink listing_sink(written.listing);
-        TextSink errors_sink(written.errors);
-        auto run = std::make_unique<Run>();
+    TextSink listing_sink{written.listing};
+    TextSink errors_sink{written.errors};
+    std::unique_ptr<Run> run = std::make_unique<Run>();
+
+    Lister(const Options& options, bool utf8) {
         run->options = options;
         if (!out_open(run->listing, listing_sink.file) || !out_open(run->errors, errors_sink.file)) std::abort();
         if (utf8 && (!out_use_utf8(run->listing) || !out_use_utf8(run->errors))) std::abort();
-
-        // Read from memory as from a disk file: a seek past the end
-        // succeeds and the read after it fails.
-        InputFile input = open_memory_input(file, file_size);
-
-        FindEntry entry;
-        entry.name = "FUZZ.RCP";
-        entry.shown_name = entry.name;
-        entry.size = static_cast<std::uint32_t>(file_size);
-        entry.date = static_cast<std::uint16_t>((12 << 9) | (3 << 5) | 5);    // 1992-03-05
-        entry.time = static_cast<std::uint16_t>((14 << 11) | (7 << 5) | 15);  // 14:07:30
-        list_stream(*run, input, "FUZZ.RCP", entry);
+    }
+    ~Lister() {
         if (!out_finish(run->listing) || !out_finish(run->errors)) std::abort();
     }
-    return written;
+    Lister(const Lister&) = delete;
+    Lister& operator=(const Lister&) = delete;
+};
+
+// Lists the file once more through the lister's run; what it wrote.
+// `listing_room`: the listing's expected size, reserved ahead.
+Listing list_next(Lister& lister, const std::uint8_t* file, std::size_t file_size, std::size_t listing_room) {
+    lister.written.listing.clear();
+    lister.written.errors.clear();
+    lister.written.listing.reserve(listing_room);
+    // Read from memory as from a disk file: a seek past the end succeeds
+    // and the read after it fails.
+    InputFile input = open_memory_input(file, file_size);
+    FindEntry entry;
+    entry.name = "FUZZ.RCP";
+    entry.shown_name = entry.name;
+    entry.size = static_cast<std::uint32_t>(file_size);
+    entry.date = static_cast<std::uint16_t>((12 << 9) | (3 << 5) | 5);    // 1992-03-05
+    entry.time = static_cast<std::uint16_t>((14 << 11) | (7 << 5) | 15);  // 14:07:30
+    list_stream(*lister.run, input, "FUZZ.RCP", entry);
+    // Each listing ends with a whole line: nothing waits in the streams.
+    if (!out_flush(lister.run->listing) || !out_flush(lister.run->errors)) std::abort();
+    return std::move(lister.written);
 }
 
 void append_utf8(std::string& out, char32_t c) {
@@ -506,16 +521,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CommandLine command = parse_options(arguments.argc, arguments.argv);
     if (command.show_usage) std::abort();  // no /H is ever made
 
-    Listing first = list_once(command.options, data + taken, size - taken, false, 0);
-    Listing second = list_once(command.options, data + taken, size - taken, false, first.listing.size());
-    if (first.listing != second.listing || first.errors != second.errors) std::abort();
-    Listing utf8 = list_once(command.options, data + taken, size - taken, true, first.listing.size() * 3 / 2);
-    if (utf8.listing != reference_utf8(first.listing) || utf8.errors != reference_utf8(first.errors))
-        std::abort();
+    const std::uint8_t* file = data + taken;
+    const std::size_t file_size = size - taken;
+    Listing first;
+    {
+        Lister lister(command.options, false);
+        first = list_next(lister, file, file_size, 0);
+        Listing second = list_next(lister, file, file_size, first.listing.size());
+        if (first.listing != second.listing || first.errors != second.errors) std::abort();
+    }
+    {
+        Lister lister(command.options, true);
+        Listing utf8 = list_next(lister, file, file_size, first.listing.size() * 3 / 2);
+        if (utf8.listing != reference_utf8(first.listing) || utf8.errors != reference_utf8(first.errors))
+            std::abort();
+    }
     Options json_options = command.options;
     json_options.json = true;
-    Listing json = list_once(json_options, data + taken, size - taken, false, 0);
+    Lister lister(json_options, false);
+    Listing json = list_next(lister, file, file_size, 0);
     if (json.errors != first.errors) std::abort();
-    check_json_lines(json.listing, json_options, data + taken, size - taken);
+    check_json_lines(json.listing, json_options, file, file_size);
+    Listing json_again = list_next(lister, file, file_size, json.listing.size());
+    if (json_again.listing != json.listing || json_again.errors != json.errors) std::abort();
     return 0;
 }
