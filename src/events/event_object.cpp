@@ -144,47 +144,44 @@ void write_channel_fields(JsonWriter& json, const EventRecord* record) {
         json_number(json, channel <= 16 ? channel : channel - 16);
 }
 
-// The fields of an event of any kind but a note or the end.
-void write_record_fields(JsonWriter& json, const ListedEvent& event) {
+// The fields of an event of any kind but a note; the end has none.
+void write_record_fields(JsonWriter& json, const ListedEvent& event, EventKind kind) {
     const EventRecord* record = event.record;
-    switch (record->code) {
-        case code_exclusive: {
+    switch (kind) {
+        case kind_exclusive: {
             std::uint8_t data[exclusive_data_size];
             std::size_t length = gather_exclusive_data(record, event.records - 1, data);
             json_key(json, "data");
             json_hex(json, data, length);
             break;
         }
-        case code_channel:
+        case kind_channel:
             write_channel_fields(json, record);
             break;
-        case code_controller: {
+        case kind_controller: {
             const char* name = controller_name(record->byte2);
             json_number_field(json, "number", record->byte2);
             json_name_field(json, "name", *name == '\0' ? "CONTROL" : name);
             json_number_field(json, "value", record->byte3);
             break;
         }
-        case code_pitch_bend:
+        case kind_pitch_bend:
             json_number_field(json, "value", (static_cast<int>(record->byte3) - 64) * 128 + record->byte2);
             break;
-        case code_key:
+        case kind_key_change:
             json_number_field(json, "key", record->step);
             json_name_field(json, "key_name", key_text(record->step).text);
             break;
-        case code_repeat_end:
+        case kind_repeat_end:
             json_number_field(json, "count", record->step);
             break;
-        case code_measure_end:
+        case kind_measure_end:
             json_number_field(json, "total", event.total);
             break;
-        case code_key_scan:
-        case code_comment:
-        case code_repeat_start:
-        case code_same_measure:
-            break;
-        default:
+        case kind_command:
             write_command_fields(json, record);
+            break;
+        default:  // key_scan, repeat_start, same_measure, comment, end: their text alone
             break;
     }
 }
@@ -194,7 +191,7 @@ void write_record_fields(JsonWriter& json, const ListedEvent& event) {
 TextLine write_kind_fields(OutStream& out, TextLine line, const ListedEvent& event, EventKind kind) {
     JsonWriter json{out, line};
     json_raw(json, "\"");
-    if (kind != kind_end) write_record_fields(json, event);
+    write_record_fields(json, event, kind);
     json_raw(json, "}\n");
     return json.line;
 }
