@@ -9,13 +9,28 @@
 // Writers for the number fields of the listing lines, each giving the same
 // bytes as the conversion named beside it, written through `line`.
 
+// Each byte's two upper-case hexadecimal digits.
+struct HexPairs {
+    char of[256][2];
+};
+
+constexpr HexPairs make_hex_pairs() {
+    constexpr char digits[] = "0123456789ABCDEF";
+    HexPairs pairs{};
+    for (int b = 0; b < 256; ++b) {
+        pairs.of[b][0] = digits[b >> 4];
+        pairs.of[b][1] = digits[b & 0x0F];
+    }
+    return pairs;
+}
+
+inline constexpr HexPairs hex_pairs = make_hex_pairs();
+
 // "%<width>.2X", byte <= 0xFF
 [[gnu::always_inline]] inline void put_hex_byte(TextLine& line, unsigned byte, int width) {
-    constexpr char digits[] = "0123456789ABCDEF";
     put_spaces(line, width - 2);
     require_room(line, 2);
-    line.at[0] = digits[(byte >> 4) & 0x0F];
-    line.at[1] = digits[byte & 0x0F];
+    std::memcpy(line.at, hex_pairs.of[byte & 0xFF], 2);
     line.at += 2;
 }
 // "%<width>.4X", word <= 0xFFFF

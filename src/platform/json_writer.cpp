@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr char hex_digits[] = "0123456789ABCDEF";
-
 // What a byte becomes: 0 for itself, the second character of a
 // two-character escape, 'u' for "\u00XX", or 'x' for a byte above 0x7F,
 // which begins a character of code page 932.
@@ -64,8 +62,7 @@ inline char* put_json_byte(char* at, const unsigned char*& in, const unsigned ch
             at += 2;
         } else {
             std::memcpy(at, "\\u00", 4);
-            at[4] = hex_digits[byte >> 4];
-            at[5] = hex_digits[byte & 0x0F];
+            std::memcpy(at + 4, hex_pairs.of[byte], 2);
             at += 6;
         }
     } else if (is_lead_byte(byte) && in < end && is_trail_byte(*in)) {

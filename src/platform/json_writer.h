@@ -50,29 +50,34 @@ constexpr bool json_word_escapes(std::uint64_t word) {
     return ((below_space | from_delete | zero_found) & highs) != 0;
 }
 
-// The same, inlined where an event's text is written: a text of eight bytes
-// or more that is plain ASCII without escapes, as the listing's own lines
-// are, is copied a word at a time, its last bytes as the word that ends it.
+// The same, inlined where an event's text is written: the whole words of
+// plain ASCII without escapes, as the listing's own lines are, are copied
+// as they stand, then a text that is plain to its end gets its last bytes
+// as the word that ends it; what is left goes through put_json_text_at.
 [[gnu::always_inline]] inline void put_json_text(TextLine& line, const char* text, std::size_t length) {
     require_room(line, json_text_room(length));
-    if (length >= 8) {
-        bool plain = true;
-        std::uint64_t word;
-        for (std::size_t done = 0; plain && done + 8 <= length; done += 8) {
-            std::memcpy(&word, text + done, 8);
-            plain = !json_word_escapes(word);
-            if (plain) std::memcpy(line.at + done, &word, 8);
-        }
-        if (plain) {
-            std::memcpy(&word, text + length - 8, 8);
-            if (!json_word_escapes(word)) {
-                std::memcpy(line.at + length - 8, &word, 8);
-                line.at += length;
-                return;
-            }
+    std::size_t done = 0;
+    std::uint64_t word;
+    for (; done + 8 <= length; done += 8) {
+        std::memcpy(&word, text + done, 8);
+        if (json_word_escapes(word)) break;
+        std::memcpy(line.at + done, &word, 8);
+    }
+    if (done == length) {
+        line.at += length;
+        return;
+    }
+    if (done >= 8 && done + 8 > length) {
+        std::memcpy(&word, text + length - 8, 8);
+        if (!json_word_escapes(word)) {
+            std::memcpy(line.at + length - 8, &word, 8);
+            line.at += length;
+            return;
         }
     }
-    line.at = put_json_text_at(line, text, length);
+    // The plain bytes copied end where a character of the rest begins.
+    line.at += done;
+    line.at = put_json_text_at(line, text + done, length - done);
 }
 
 // The line goes into the stream and the next one is taken when less than
@@ -92,22 +97,6 @@ TextLine json_long_text_inside(OutStream& out, TextLine line, const char* text, 
     json_room(out, line, json_text_room(length));
     put_json_text(line, text, length);
 }
-
-struct HexPairs {
-    char of[256][2];
-};
-
-constexpr HexPairs make_hex_pairs() {
-    constexpr char digits[] = "0123456789ABCDEF";
-    HexPairs pairs{};
-    for (int b = 0; b < 256; ++b) {
-        pairs.of[b][0] = digits[b >> 4];
-        pairs.of[b][1] = digits[b & 0x0F];
-    }
-    return pairs;
-}
-
-inline constexpr HexPairs hex_pairs = make_hex_pairs();
 
 // Each byte as two upper-case hexadecimal digits, no spaces.
 [[gnu::always_inline]] inline void put_hex_pairs(TextLine& line, const std::uint8_t* bytes, std::size_t count) {
