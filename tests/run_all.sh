@@ -59,9 +59,11 @@ for step in release packaging json_schema layers sanitize no_googletest libcxx f
   started=$SECONDS
   status=0
   $step 2>&1 | tee "$logs/$name.txt" || status=$?
-  # What the step counted: the tests of a ctest run, the cases of the cross-check.
+  # What the step counted: the tests of its whole ctest run (not of a rerun
+  # of the failed ones), the cases of the cross-check.
   figure=$(sed -n -e 's/^.* tests passed, [0-9]* tests failed out of \([0-9]*\)$/\1 tests, /p' \
-    -e 's/^cross-check: \([0-9]*\) passed.*$/\1 cases, /p' "$logs/$name.txt" | tail -1)
+    -e 's/^cross-check: \([0-9]*\) passed.*$/\1 cases, /p' "$logs/$name.txt" | head -1)
+  if grep -q '^windows: the failed tests once more' "$logs/$name.txt"; then figure+="failed ones run again, "; fi
   ran=$((ran + 1))
   if [ "$status" -eq 0 ]; then
     passed=$((passed + 1))

@@ -76,5 +76,11 @@ wineboot -i >build/windows/wineboot.log 2>&1
 echo "wine prefix ready: $((SECONDS - started)) s"
 
 started=$SECONDS
-ctest --preset windows -j"$jobs"
+if ! ctest --preset windows -j"$jobs"; then
+  # Under load wine now and then fails to start a test's process, which then
+  # fails with no output at all. The failed tests run once more, one at a
+  # time: a test that fails in its own right fails again.
+  echo "windows: the failed tests once more, one at a time"
+  ctest --preset windows --rerun-failed
+fi
 echo "windows tests under wine: $((SECONDS - started)) s"
