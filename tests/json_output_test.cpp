@@ -238,6 +238,9 @@ TEST(JsonOutput, EventOfEveryKindCarriesItsFields) {
          R"({"kind":"pitch_bend","bytes":"EE007F7F","text":"PITCH          8191","value":8191})"},
         {{{0xE6, 24, 10, 0}},
          R"({"kind":"channel","bytes":"E6180A00","text":"MIDI CH. 24 M10","port":1,"channel":10})"},
+        // 16 is the first port's last channel, 17 the second port's first.
+        {{{0xE6, 0, 16, 0}},
+         R"({"kind":"channel","bytes":"E6001000","text":"MIDI CH.    M16","port":1,"channel":16})"},
         {{{0xE6, 0, 17, 0}},
          R"({"kind":"channel","bytes":"E6001100","text":"MIDI CH.    R 1","port":2,"channel":1})"},
         {{{0xE6, 0, 0, 0}},
