@@ -347,7 +347,7 @@ TEST(JsonOutput, MeasureRangeSelectsAsForTheText) {
     const Case cases[] = {
         {"/M2-3", {61, 62}, false, true},
         {"/M3-", {62, 63}, true, true},
-        {"/M9", {}, true, false},
+        {"/M9", {}, true, true},
         {"/M0", {60, 61, 62, 63}, true, true},
     };
     for (const Case& c : cases) {
@@ -375,6 +375,38 @@ TEST(JsonOutput, MeasureRangeSelectsAsForTheText) {
     EXPECT_EQ(events[0]["measure"], 3);
     EXPECT_EQ(events[0]["tick"], 96);
     EXPECT_EQ(events[0]["offset"], 44 + 4 * 5);
+}
+
+// Each event's track object stands before it, also where a range lists
+// nothing of a track but its end line.
+TEST(JsonOutput, UnderMeasureRangeEveryEventFollowsItsTrackObject) {
+    SongBuilder song;
+    song.track_count(2);
+    TrackBuilder& four = song.add_track();  // measures 1-4, its end in measure 5
+    for (std::uint8_t m = 0; m < 4; ++m) four.note(static_cast<std::uint8_t>(60 + m), 48, 40, 100).measure_end();
+    four.end();
+    song.add_track().note(72, 48, 40, 100).measure_end().end();  // measure 1, its end in measure 2
+    struct Case {
+        const char* range;
+        std::vector<std::string> objects;  // after the file and song objects
+    };
+    const Case cases[] = {
+        {"/M2-3", {"track 1", "note 1", "measure_end 1", "note 1", "measure_end 1", "track 2", "end 2"}},
+        {"/M3-",
+         {"track 1", "note 1", "measure_end 1", "note 1", "measure_end 1", "end 1", "track 2", "end 2"}},
+        {"/M9", {"track 1", "end 1", "track 2", "end 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        const std::vector<json> objects = list_json(song.bytes(), {c.range}).objects;
+        std::vector<std::string> seen;
+        for (std::size_t i = 2; i < objects.size(); ++i) {
+            const json& o = objects[i];
+            const std::string what = o["type"] == "track" ? "track" : o["kind"].get<std::string>();
+            seen.push_back(what + " " + std::to_string(o["track"].get<int>()));
+        }
+        EXPECT_EQ(seen, c.objects);
+    }
 }
 
 TEST(JsonOutput, TrackSelectionAndSwitchesThatChangeNothing) {

@@ -133,6 +133,11 @@ void walk_records(TrackListing& listing, TieIndex& ties, const LoadedTrack& trac
         if (json) write_listed_event(listing, event, position);
     }
     if (past_upper_bound(listing)) return;
+    // A range that begins after the track's last measure lists its end line
+    // alone; its event still follows its track's object. The text listing
+    // has no compact header there.
+    if (json && options.measure_range && !compact_header_written)
+        write_track_object(*listing.json, track.header, track.block_position);
     if (json) begin_listed_event(listing, track, position < end ? position : nullptr, tick, event);
     write_end_line(listing, position, end);
     if (json) write_listed_event(listing, event, position < end ? position + 1 : nullptr);
