@@ -64,6 +64,9 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 // The memory message as a stream in UTF-8 mode writes it.
 const std::string no_memory_utf8 = "\n\xE3\x83\xA1\xE3\x83\xA2\xE3\x83\xAA\xE3\x83\xBC\xE3\x81\x8C"
                                    "\xE8\xB6\xB3\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\xE3\x80\x82\n";
+// Its --json object: the text without its line ends.
+const std::string no_memory_object = "{\"type\":\"message\",\"kind\":\"memory\",\"text\":\"" +
+                                     no_memory_utf8.substr(1, no_memory_utf8.size() - 2) + "\"}\n";
 
 }  // namespace
 
@@ -123,6 +126,10 @@ TEST(AllocationSweep, EveryFailedAllocationEndsCleanly) {
                 ASSERT_TRUE(contains(failed.err, no_memory_message()) ||
                             (args[0] == "--utf8" && contains(failed.err, no_memory_utf8)))
                     << failed.err;
+                // Under --json it is also an object, once the run has its listing.
+                if (args[0] == "--json" && !failed.out.empty()) {
+                    EXPECT_TRUE(contains(failed.out, no_memory_object)) << failed.out;
+                }
             }
         }
         EXPECT_GT(n, 1);
@@ -164,7 +171,13 @@ TEST(AllocationSweep, EveryLimitOnTheAddressSpaceEndsCleanly) {
             if (run.status == 127) break;
             if (is_whole(run)) continue;
             EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(run.out, "");
+            // Nothing is listed; under --json the message's object is, where
+            // the run has its listing's buffer.
+            if (args[0] == "--json" && !run.out.empty()) {
+                EXPECT_EQ(run.out, no_memory_object);
+            } else {
+                EXPECT_EQ(run.out, "");
+            }
             EXPECT_TRUE(contains(run.err, no_memory_message()) || contains(run.err, no_memory_utf8)) << run.err;
         }
         EXPECT_GT(runs, 0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/messages.h"
 #include "driver/parse_options.h"
 #include "fixture/capture.h"
 #include "fixture/expected_messages.h"
@@ -543,8 +544,70 @@ TEST(JsonOutput, DamagedFileGivesTheObjectsBeforeTheDamageThenTheMessage) {
     JsonListing listing = list_json(song.bytes());
     std::vector<std::string> types;
     for (const json& object : listing.objects) types.push_back(object["type"]);
-    EXPECT_EQ(types, (std::vector<std::string>{"file", "song", "track", "event", "event"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"file", "song", "track", "event", "event", "message"}));
+    EXPECT_EQ(listing.objects.back(), json::parse(R"({"type":"message","kind":"cannot_read",
+        "name":"songs/SONG.RCP","path":"songs/SONG.RCP","text":"[songs/SONG.RCP]を読み込めません。"})"));
     EXPECT_EQ(listing.errors, cannot_read("songs/SONG.RCP"));
+}
+
+void list_from_memory(Run& run, const Bytes& song) {
+    FindEntry entry;
+    entry.name = entry.shown_name = "S.RCP";
+    InputFile file = open_memory_input(song.data(), song.size());
+    list_stream(run, file, "S.RCP", entry);
+}
+
+// Every message of a run is an object among the others, where the text
+// message stands among the listing's lines; the text still goes to the error
+// output.
+TEST(JsonOutput, EveryMessageIsAnObjectInItsPlace) {
+    const std::string dir = make_temp_dir();
+    SongBuilder song;
+    song.track_count(1);
+    song.add_track().end();
+    write_file(dir + "/A.RCP", song.bytes());
+    write_file(dir + "/SHORT.RCP", Bytes(100, 0));
+    write_file(dir + "/OTHER.RCP", Bytes(2000, 'x'));
+    write_file(dir + "/B.RCP", song.bytes());
+    const RunResult run = run_vorn({"--json", "A.RCP", "SHORT.RCP", "OTHER.RCP", "NONE", "B.RCP"}, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, cannot_read("SHORT.RCP") + foreign("OTHER.RCP") + not_found("NONE.*"));
+    std::vector<json> messages;
+    std::vector<std::string> order;
+    std::size_t at = 0;
+    for (std::size_t end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1) {
+        const json object = json::parse(run.out.substr(at, end - at));
+        if (object["type"] == "message") messages.push_back(object);
+        if (object["type"] == "file" || object["type"] == "message") order.push_back(object["type"]);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"file", "message", "message", "message", "file"}));
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0], json::parse(R"({"type":"message","kind":"cannot_read","name":"SHORT.RCP",
+        "path":"SHORT.RCP","text":"[SHORT.RCP]を読み込めません。"})"));
+    EXPECT_EQ(messages[1], json::parse(R"({"type":"message","kind":"foreign","name":"OTHER.RCP",
+        "path":"OTHER.RCP","text":"[OTHER.RCP]はＲＣＭ２用のファイルではありません。"})"));
+    // A pattern names no file: no path.
+    EXPECT_EQ(messages[2], json::parse(R"({"type":"message","kind":"not_found","name":"NONE.*",
+        "text":"ＲＣＰファイル[NONE.*]が見つかりません。"})"));
+
+    // The memory message has no name; its object stands where the message
+    // was given, between the listings.
+    SongBuilder small;
+    small.track_count(1);
+    small.add_track().end();
+    const Bytes bytes = small.bytes();
+    const Captured captured = capture_output(parse_options(2, std::array{"vorn", "--json"}.data()).options,
+                                             [&](::Run& run) {
+                                                 list_from_memory(run, bytes);
+                                                 report_no_memory(run);
+                                                 list_from_memory(run, bytes);
+                                             });
+    EXPECT_EQ(captured.errors, no_memory_message());
+    const std::string memory_object = "{\"type\":\"message\",\"kind\":\"memory\",\"text\":\"メモリーが足りません。\"}\n";
+    const std::size_t place = captured.listing.find(memory_object);
+    ASSERT_NE(place, std::string::npos) << captured.listing;
+    EXPECT_EQ(captured.listing.rfind("{\"type\":\"file\"", place), 0u);
+    EXPECT_EQ(captured.listing.find("{\"type\":\"file\"", place), place + memory_object.size());
 }
 
 TEST(JsonOutput, ProgramWritesJsonLinesWhateverTheEncodingSwitches) {

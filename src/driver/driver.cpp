@@ -49,15 +49,15 @@ bool open_event_lines(Run& run, const Options& options) {
 
 // Reads a track body and has it listed. False when the file cannot be
 // listed further; the message has been given.
-bool load_track(Run& run, InputFile& file, const char* shown_path, const SongHeader& song,
-                const TrackHeader& header, int block_position, std::uint16_t length) {
+bool load_track(Run& run, InputFile& file, const char* shown_path, std::string_view opened_path,
+                const SongHeader& song, const TrackHeader& header, int block_position, std::uint16_t length) {
     std::unique_ptr<std::uint8_t[]> body(new (std::nothrow) std::uint8_t[length]);
     if (body == nullptr) {
         report_no_memory(run);
         return false;
     }
     if (!read_input(file, body.get(), length)) {
-        report_cannot_read(run, shown_path);
+        report_cannot_read(run, shown_path, opened_path);
         return false;
     }
     MeasureTable measures;
@@ -93,7 +93,7 @@ bool has_wildcard(const std::string& name) { return name.find_first_of("*?") != 
 void list_standard_input(Run& run) {
     StandardInput input;
     if (!read_standard_input(input, largest_song_size) || input.is_output) {
-        report_cannot_read(run, "-");
+        report_cannot_read(run, "-", "-");
         return;
     }
     FindEntry entry;
@@ -103,7 +103,7 @@ void list_standard_input(Run& run) {
     // A pipe has no time of its own: the moment it was listed stands for it.
     pack_dos_time(input.regular_file ? input.last_write : run.started, entry.date, entry.time);
     InputFile file = open_memory_input(input.bytes.data(), input.bytes.size());
-    list_stream(run, file, "-", entry);
+    list_stream(run, file, "-", entry, "-");
 }
 
 // Searches the folder `prefix` for `name_pattern` and lists the song files
@@ -258,6 +258,7 @@ int vorn_main(Run& run, int argc, const char* const* argv) {
         bool utf8_errors = options.utf8 || (!options.cp932 && is_utf8_terminal(stderr));
         if ((utf8_listing && !out_use_utf8(run.listing)) || (utf8_errors && !out_use_utf8(run.errors)) ||
             (options.json && !open_event_lines(run, options))) {
+            if (options.json) report_no_memory_on_listing(run);
             report_no_memory_unbuffered();
             return 1;
         }
@@ -276,27 +277,30 @@ int vorn_main(Run& run, int argc, const char* const* argv) {
 
 void list_file(Run& run, const std::string& directory_prefix, const FindEntry& entry) {
     std::string shown_path = shown_name(directory_prefix) + entry.shown_name;
-    InputFile file = open_input(directory_prefix + entry.name, run.input_buffer);
+    const std::string opened_path = directory_prefix + entry.name;
+    InputFile file = open_input(opened_path, run.input_buffer);
     if (!file.open) {
-        report_cannot_read(run, shown_path.c_str());
+        report_cannot_read(run, shown_path.c_str(), opened_path);
         return;
     }
-    list_stream(run, file, shown_path.c_str(), entry);
+    list_stream(run, file, shown_path.c_str(), entry, opened_path);
 }
 
-void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry) {
+void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
+                 std::string_view opened_path) {
     const Options& options = run.options;
+    if (opened_path.empty()) opened_path = shown_path;
     SongHeader song;
     if (!read_input(file, song.raw, sizeof song.raw)) {
-        report_cannot_read(run, shown_path);
+        report_cannot_read(run, shown_path, opened_path);
         return;
     }
     if (!has_rcp_signature(song)) {
-        report_foreign_file(run, shown_path);
+        report_foreign_file(run, shown_path, opened_path);
         return;
     }
     if (options.json) {
-        write_file_object(run.listing, shown_path, entry);
+        write_file_object(run.listing, shown_path, opened_path, entry);
         write_song_object(run.listing, song, options);
     } else {
         list_song_header(run.listing, song, entry, options);
@@ -312,13 +316,13 @@ void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEn
         if (!read_input(file, header.raw, sizeof header.raw)) {
             // Every song holds at least 18 blocks, whatever its count says;
             // one that ends after them has simply no more.
-            if (block_position < 18) report_cannot_read(run, shown_path);
+            if (block_position < 18) report_cannot_read(run, shown_path, opened_path);
             break;
         }
         std::uint16_t size = block_size(header);
         if (size < track_header_size) {
             // No valid block is shorter than its own header: the file is damaged here.
-            report_cannot_read(run, shown_path);
+            report_cannot_read(run, shown_path, opened_path);
             break;
         }
         block_offset += size;
@@ -342,6 +346,6 @@ void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEn
             seek_input(file, block_offset);
             continue;
         }
-        if (!load_track(run, file, shown_path, song, header, block_position, length)) return;
+        if (!load_track(run, file, shown_path, opened_path, song, header, block_position, length)) return;
     }
 }

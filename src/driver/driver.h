@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "driver/run.h"
 #include "platform/dir_search.h"
@@ -16,6 +17,8 @@ int vorn_main(Run& run, int argc, const char* const* argv);
 
 // Lists one found file: directory prefix + the entry's name.
 void list_file(Run& run, const std::string& directory_prefix, const FindEntry& entry);
-// Lists one file already open; `shown_path` names it in the messages. The
-// caller closes the file.
-void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry);
+// Lists one file already open; `shown_path` names it in the messages, and
+// `opened_path` is the path it was opened by, for --json (empty: a stream of
+// the caller's own, which `shown_path` names). The caller closes the file.
+void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
+                 std::string_view opened_path = {});

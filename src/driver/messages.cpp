@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "driver/message_object.h"
 #include "platform/system_stream.h"
 
 namespace {
@@ -15,13 +16,19 @@ constexpr char no_memory_text[] =
 bool begin_message(Run& run) { return out_flush(run.listing); }
 void end_message(Run& run) { out_flush(run.errors); }
 
-void bracketed(Run& run, const char* before, const char* text, const char* after) {
+// Under --json the message is also an object on the listing, in its place
+// there, before the listing is flushed.
+void give_message(Run& run, const MessageParts& message) {
+    if (run.options.json) write_message_object(run.listing, message);
     if (!begin_message(run)) return;
-    out_text(run.errors, before);
-    out_text(run.errors, text);
-    out_text(run.errors, after);
+    out_text(run.errors, message.before);
+    if (message.name != nullptr) out_text(run.errors, message.name);
+    out_text(run.errors, message.after);
     end_message(run);
 }
+
+// Its first LF stands apart, as the other messages' do before their brackets.
+const MessageParts no_memory{"memory", "\n", nullptr, no_memory_text + 1, {}};
 
 }  // namespace
 
@@ -36,27 +43,32 @@ void report_no_file(Run& run) {
 
 void report_not_found(Run& run, const char* pattern) {
     // ＲＣＰファイル[%s]が見つかりません。
-    bracketed(run, "\n\x82\x71\x82\x62\x82\x6f\x83\x74\x83\x40\x83\x43\x83\x8b[", pattern,
-              "]\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\n");
+    give_message(run, {"not_found", "\n\x82\x71\x82\x62\x82\x6f\x83\x74\x83\x40\x83\x43\x83\x8b[", pattern,
+                       "]\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\n", {}});
 }
 
-void report_cannot_read(Run& run, const char* path) {
+void report_cannot_read(Run& run, const char* path, std::string_view opened_path) {
     // [%s]を読み込めません。
-    bracketed(run, "\n[", path, "]\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x81\x42\n");
+    give_message(run, {"cannot_read", "\n[", path,
+                       "]\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x81\x42\n", opened_path});
 }
 
-void report_foreign_file(Run& run, const char* path) {
+void report_foreign_file(Run& run, const char* path, std::string_view opened_path) {
     // [%s]はＲＣＭ２用のファイルではありません。
-    bracketed(run, "\n[", path,
-              "]\x82\xcd\x82\x71\x82\x62\x82\x6c\x82\x51\x97\x70\x82\xcc\x83\x74\x83\x40\x83\x43"
-              "\x83\x8b\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\n");
+    give_message(run, {"foreign", "\n[", path,
+                       "]\x82\xcd\x82\x71\x82\x62\x82\x6c\x82\x51\x97\x70\x82\xcc\x83\x74\x83\x40\x83\x43"
+                       "\x83\x8b\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\n",
+                       opened_path});
 }
 
 void report_no_memory(Run& run) {
     run.out_of_memory = true;
-    if (!begin_message(run)) return;
-    out_text(run.errors, no_memory_text);
-    end_message(run);
+    give_message(run, no_memory);
+}
+
+void report_no_memory_on_listing(Run& run) {
+    write_message_object(run.listing, no_memory);
+    out_finish(run.listing);
 }
 
 void report_no_memory_unbuffered() {
@@ -69,6 +81,8 @@ void report_no_memory_unbuffered() {
     write_sink(stderr, text, length);
 }
 
+// The listing is the stream that failed: no object of this message could
+// reach it, nor be told from a line the failure cut off.
 void report_write_failure(Run& run) {
     // 出力を書き込めません。
     out_text(run.errors, "\n\x8f\x6f\x97\xcd\x82\xf0\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9"

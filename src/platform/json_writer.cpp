@@ -76,6 +76,23 @@ inline char* put_json_byte(char* at, const unsigned char*& in, const unsigned ch
     return at;
 }
 
+// A byte of UTF-8 text: itself, or its escape.
+inline char* put_json_utf8_byte(char* at, unsigned char byte) {
+    char escape = escapes.of[byte];
+    if (escape == 0 || escape == 'x') {
+        *at++ = static_cast<char>(byte);
+    } else if (escape != 'u') {
+        at[0] = '\\';
+        at[1] = escape;
+        at += 2;
+    } else {
+        std::memcpy(at, "\\u00", 4);
+        std::memcpy(at + 4, hex_pairs.of[byte], 2);
+        at += 6;
+    }
+    return at;
+}
+
 }  // namespace
 
 char* put_json_text_at(TextLine line, const char* text, std::size_t length) {
@@ -145,4 +162,30 @@ void json_hex(JsonWriter& json, const std::uint8_t* bytes, std::size_t count) {
     json_raw(json, "\"");
     json_hex_inside(json.out, json.line, bytes, count);
     json_raw(json, "\"");
+}
+
+void json_utf8_string(JsonWriter& json, std::string_view text) {
+    json_raw(json, "\"");
+    // The bytes are copied, not converted: a piece may end inside a character.
+    for (std::size_t done = 0; done < text.size();) {
+        std::size_t take = text.size() - done < json_text_piece ? text.size() - done : json_text_piece;
+        json_room(json, json_text_room(take));
+        require_room(json.line, json_text_room(take));
+        char* at = json.line.at;
+        for (std::size_t i = done; i < done + take; ++i) at = put_json_utf8_byte(at, static_cast<unsigned char>(text[i]));
+        json.line.at = at;
+        done += take;
+    }
+    json_raw(json, "\"");
+}
+
+void json_path_fields(JsonWriter& json, const char* shown_path, std::string_view opened_path) {
+    json_key(json, "path");
+    if (is_valid_utf8(opened_path)) {
+        json_utf8_string(json, opened_path);
+        return;
+    }
+    json_string(json, shown_path);
+    json_key(json, "path_bytes");
+    json_hex(json, reinterpret_cast<const std::uint8_t*>(opened_path.data()), opened_path.size());
 }

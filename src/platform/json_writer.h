@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "platform/format_text.h"
 #include "platform/output.h"
@@ -210,6 +211,15 @@ inline void json_name(JsonWriter& json, const char* name) { json_name(json, name
 // The bytes as a JSON string of upper-case hexadecimal, two digits a byte,
 // no spaces.
 void json_hex(JsonWriter& json, const std::uint8_t* bytes, std::size_t count);
+// A JSON string of text that is UTF-8 already (a name from the system),
+// every byte kept as it stands but '"', '\' and the control characters,
+// which are escaped as in json_string.
+void json_utf8_string(JsonWriter& json, std::string_view text);
+// "path", so that a program can open the file or folder again: the path it
+// was opened by, as stored, where that is valid UTF-8. A path that is not
+// (Shift_JIS bytes of an old archive) has its shown form, in code page 932,
+// as "path" and every byte it is stored as in "path_bytes".
+void json_path_fields(JsonWriter& json, const char* shown_path, std::string_view opened_path);
 
 // The field writers: the key, then the value.
 template <std::size_t N>

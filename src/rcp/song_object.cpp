@@ -66,11 +66,12 @@ void json_user_exclusives(JsonWriter& json, const SongHeader& header) {
 
 }  // namespace
 
-void write_file_object(OutStream& out, const char* shown_path, const FindEntry& entry) {
+void write_file_object(OutStream& out, const char* shown_path, std::string_view opened_path,
+                       const FindEntry& entry) {
     JsonWriter json = json_begin(out, "file");
     json_number_field(json, "format", 1);
     json_string_field(json, "name", entry.shown_name.c_str());
-    json_string_field(json, "path", shown_path);
+    json_path_fields(json, shown_path, opened_path);
     json_number_field(json, "size", entry.size);
     // The date and time as the FILE NAME line shows them, joined by a "T".
     char time[32];

@@ -1,0 +1,22 @@
+#include "driver/message_object.h"
+
+#include <cstring>
+
+#include "platform/json_writer.h"
+
+void write_message_object(OutStream& out, const MessageParts& message) {
+    JsonWriter json = json_begin(out, "message");
+    json_name_field(json, "kind", message.kind);
+    if (message.name != nullptr) {
+        json_string_field(json, "name", message.name);
+        if (!message.opened_path.empty()) json_path_fields(json, message.name, message.opened_path);
+    }
+    // The text without the LF that begins it and the LF that ends it.
+    json_key(json, "text");
+    json_raw(json, "\"");
+    json_text_inside(json.out, json.line, message.before + 1, std::strlen(message.before) - 1);
+    if (message.name != nullptr) json_text_inside(json.out, json.line, message.name, std::strlen(message.name));
+    json_text_inside(json.out, json.line, message.after, std::strlen(message.after) - 1);
+    json_raw(json, "\"");
+    json_end(json);
+}
