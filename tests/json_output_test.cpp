@@ -7,8 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -104,6 +109,101 @@ TEST(JsonOutput, FileObjectHasEveryField) {
     ASSERT_FALSE(listing.objects.empty());
     EXPECT_EQ(listing.objects[0], json::parse(R"({"type":"file","format":1,"name":"SONG.RCP",
         "path":"songs/SONG.RCP","size":1462,"time":"1992-03-05T14:07:30"})"));
+}
+
+// The bytes of a string of upper-case hexadecimal pairs.
+std::string unhex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// The whole file at `path`, a path of UTF-8 or of the system's bytes.
+std::string file_at(const std::string& path) {
+    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// "path" opens the file again: a UTF-8 path as it is stored, whatever code
+// page 932 makes of it in "name"; any other path as its bytes.
+TEST(JsonOutput, PathOfTheFileObjectOpensTheFileAgain) {
+    struct Case {
+        std::string stored;  // the file's path below the folder, as stored
+        std::string argument;
+        std::string name;        // the FILE NAME line's name, in UTF-8
+        std::string path;        // "path"
+        std::string path_bytes;  // "path_bytes"; empty: none
+        bool posix_only;         // Windows stores no such name
+    };
+    const Case cases[] = {
+        {"ピアノ.RCP", "ピアノ.RCP", "ピアノ.RCP", "ピアノ.RCP", "", false},
+        // Decomposed, as macOS stores it: shown composed, opened as stored.
+        {"ヒ\u309Aアノ.RCP", "ヒ\u309Aアノ.RCP", "ピアノ.RCP", "ヒ\u309Aアノ.RCP", "", false},
+        // The JIS forms of six characters: shown as code page 932 has them.
+        {"夏\u301C秋.RCP", "夏\u301C秋.RCP", "夏\uFF5E秋.RCP", "夏\u301C秋.RCP", "", false},
+        {"\u2016.RCP", "\u2016.RCP", "\u2225.RCP", "\u2016.RCP", "", false},
+        {"\u2212.RCP", "\u2212.RCP", "\uFF0D.RCP", "\u2212.RCP", "", false},
+        {"\u00A2.RCP", "\u00A2.RCP", "\uFFE0.RCP", "\u00A2.RCP", "", false},
+        {"\u00A3.RCP", "\u00A3.RCP", "\uFFE1.RCP", "\u00A3.RCP", "", false},
+        {"\u00AC.RCP", "\u00AC.RCP", "\uFFE2.RCP", "\u00AC.RCP", "", false},
+        {"曲集/ピアノ.RCP", "曲集/ピアノ.RCP", "ピアノ.RCP", "曲集/ピアノ.RCP", "", false},
+        {"曲集/ピアノ.RCP", "曲集/*", "ピアノ.RCP", "曲集/ピアノ.RCP", "", false},
+        // ピアノ.RCP in Shift_JIS bytes, typed and found.
+        {"\x83\x73\x83\x41\x83\x6d.RCP", "\x83\x73\x83\x41\x83\x6d.RCP", "ピアノ.RCP", "ピアノ.RCP",
+         "83738341836D2E524350", true},
+        {"\x83\x73\x83\x41\x83\x6d.RCP", "*.RCP", "ピアノ.RCP", "ピアノ.RCP", "83738341836D2E524350", true},
+        // A folder 曲 in Shift_JIS, a name in UTF-8: the whole path is not UTF-8.
+        {"\x8b\xc8/ピアノ.RCP", "\x8b\xc8/ピアノ.RCP", "ピアノ.RCP", "曲/ピアノ.RCP",
+         "8BC82FE38394E382A2E3838E2E524350", true},
+        // A control character stays in "path", escaped there.
+        {"a\nb.RCP", "a\nb.RCP", "a?b.RCP", "a\nb.RCP", "", true},
+    };
+    SongBuilder song;
+    song.track_count(1);
+    song.add_track().end();
+    const Bytes bytes = song.bytes();
+    const std::string contents(bytes.begin(), bytes.end());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+#ifdef _WIN32
+        if (c.posix_only) continue;
+#endif
+        const std::string dir = make_temp_dir();
+        const std::filesystem::path stored(std::u8string(c.stored.begin(), c.stored.end()));
+        std::filesystem::path at = std::filesystem::path(dir) / stored;
+        std::filesystem::create_directories(at.parent_path());
+        std::ofstream(at, std::ios::binary) << contents;
+        const RunResult run = run_vorn({"--json", c.argument}, dir);
+        ASSERT_EQ(run.err, "");
+        const json file = json::parse(run.out.substr(0, run.out.find('\n')));
+        EXPECT_EQ(file["name"], c.name);
+        EXPECT_EQ(file["path"], c.path);
+        EXPECT_EQ(file.contains("path_bytes") ? file["path_bytes"].get<std::string>() : "", c.path_bytes);
+        // Opened by what the object says, as a program would.
+        const std::string opened = file.contains("path_bytes") ? unhex(file["path_bytes"]) : file["path"].get<std::string>();
+        EXPECT_EQ(file_at(dir + "/" + opened), contents);
+    }
+}
+
+// Standard input is "-", with nothing else to open.
+TEST(JsonOutput, PathOfStandardInputIsADash) {
+    const std::string dir = make_temp_dir();
+    SongBuilder song;
+    song.track_count(1);
+    song.add_track().end();
+    write_file(dir + "/SONG.RCP", song.bytes());
+    ChildSetup setup;
+#ifdef _WIN32
+    setup.input_fd = _open((dir + "/SONG.RCP").c_str(), _O_RDONLY | _O_BINARY);
+#else
+    setup.input_fd = open((dir + "/SONG.RCP").c_str(), O_RDONLY);
+#endif
+    ASSERT_GE(setup.input_fd, 0);
+    const RunResult run = run_vorn({"--json", "-"}, dir, setup);
+    const json file = json::parse(run.out.substr(0, run.out.find('\n')));
+    EXPECT_EQ(file["name"], "-");
+    EXPECT_EQ(file["path"], "-");
+    EXPECT_FALSE(file.contains("path_bytes"));
 }
 
 TEST(JsonOutput, SongObjectHasEveryFieldOfTheHeaderListing) {
