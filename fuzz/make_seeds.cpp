@@ -170,6 +170,7 @@ std::vector<Seed> songs() {
 
     seeds.push_back({"many-tracks-18", many_tracks(18, 0).bytes()});
     seeds.push_back({"many-tracks-20-of-36", many_tracks(20, 36).bytes()});
+    seeds.push_back({"many-tracks-40", many_tracks(40, 40).bytes()});
 
     const Bytes every_bytes = every.bytes();
     seeds.push_back({"every-record-cut", cut(every_bytes, block_start(every_bytes, 2) + 30)});
