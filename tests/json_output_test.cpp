@@ -158,10 +158,7 @@ TEST(JsonOutput, PathOfTheFileObjectOpensTheFileAgain) {
         // A control character stays in "path", escaped there.
         {"a\nb.RCP", "a\nb.RCP", "a?b.RCP", "a\nb.RCP", "", true},
     };
-    SongBuilder song;
-    song.track_count(1);
-    song.add_track().end();
-    const Bytes bytes = song.bytes();
+    const Bytes bytes = one_track_song({});
     const std::string contents(bytes.begin(), bytes.end());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -188,10 +185,7 @@ TEST(JsonOutput, PathOfTheFileObjectOpensTheFileAgain) {
 // Standard input is "-", with nothing else to open.
 TEST(JsonOutput, PathOfStandardInputIsADash) {
     const std::string dir = make_temp_dir();
-    SongBuilder song;
-    song.track_count(1);
-    song.add_track().end();
-    write_file(dir + "/SONG.RCP", song.bytes());
+    write_file(dir + "/SONG.RCP", one_track_song({}));
     ChildSetup setup;
 #ifdef _WIN32
     setup.input_fd = _open((dir + "/SONG.RCP").c_str(), _O_RDONLY | _O_BINARY);
@@ -662,13 +656,11 @@ void list_from_memory(Run& run, const Bytes& song) {
 // output.
 TEST(JsonOutput, EveryMessageIsAnObjectInItsPlace) {
     const std::string dir = make_temp_dir();
-    SongBuilder song;
-    song.track_count(1);
-    song.add_track().end();
-    write_file(dir + "/A.RCP", song.bytes());
+    const Bytes song = one_track_song({});
+    write_file(dir + "/A.RCP", song);
     write_file(dir + "/SHORT.RCP", Bytes(100, 0));
     write_file(dir + "/OTHER.RCP", Bytes(2000, 'x'));
-    write_file(dir + "/B.RCP", song.bytes());
+    write_file(dir + "/B.RCP", song);
     const RunResult run = run_vorn({"--json", "A.RCP", "SHORT.RCP", "OTHER.RCP", "NONE", "B.RCP"}, dir);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, cannot_read("SHORT.RCP") + foreign("OTHER.RCP") + not_found("NONE.*"));
@@ -692,15 +684,11 @@ TEST(JsonOutput, EveryMessageIsAnObjectInItsPlace) {
 
     // The memory message has no name; its object stands where the message
     // was given, between the listings.
-    SongBuilder small;
-    small.track_count(1);
-    small.add_track().end();
-    const Bytes bytes = small.bytes();
     const Captured captured = capture_output(parse_options(2, std::array{"vorn", "--json"}.data()).options,
                                              [&](::Run& run) {
-                                                 list_from_memory(run, bytes);
+                                                 list_from_memory(run, song);
                                                  report_no_memory(run);
-                                                 list_from_memory(run, bytes);
+                                                 list_from_memory(run, song);
                                              });
     EXPECT_EQ(captured.errors, no_memory_message());
     const std::string memory_object = "{\"type\":\"message\",\"kind\":\"memory\",\"text\":\"メモリーが足りません。\"}\n";

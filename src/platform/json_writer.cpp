@@ -48,6 +48,18 @@ constexpr bool word_test_agrees() {
 }
 static_assert(word_test_agrees());
 
+// The escape of a byte that the table escapes: \n and the like, or \u00XX.
+inline char* put_json_escape(char* at, unsigned char byte, char escape) {
+    if (escape != 'u') {
+        at[0] = '\\';
+        at[1] = escape;
+        return at + 2;
+    }
+    std::memcpy(at, "\\u00", 4);
+    std::memcpy(at + 4, hex_pairs.of[byte], 2);
+    return at + 6;
+}
+
 // One character of the text, a byte or a pair, from `in`; where the next
 // one goes.
 inline char* put_json_byte(char* at, const unsigned char*& in, const unsigned char* end) {
@@ -56,15 +68,7 @@ inline char* put_json_byte(char* at, const unsigned char*& in, const unsigned ch
     if (escape == 0) {
         *at++ = static_cast<char>(byte);
     } else if (escape != 'x') {
-        if (escape != 'u') {
-            at[0] = '\\';
-            at[1] = escape;
-            at += 2;
-        } else {
-            std::memcpy(at, "\\u00", 4);
-            std::memcpy(at + 4, hex_pairs.of[byte], 2);
-            at += 6;
-        }
+        at = put_json_escape(at, byte, escape);
     } else if (is_lead_byte(byte) && in < end && is_trail_byte(*in)) {
         at = put_utf8(at, cp932_pair_character(byte, *in));
         ++in;
@@ -81,16 +85,9 @@ inline char* put_json_utf8_byte(char* at, unsigned char byte) {
     char escape = escapes.of[byte];
     if (escape == 0 || escape == 'x') {
         *at++ = static_cast<char>(byte);
-    } else if (escape != 'u') {
-        at[0] = '\\';
-        at[1] = escape;
-        at += 2;
-    } else {
-        std::memcpy(at, "\\u00", 4);
-        std::memcpy(at + 4, hex_pairs.of[byte], 2);
-        at += 6;
+        return at;
     }
-    return at;
+    return put_json_escape(at, byte, escape);
 }
 
 }  // namespace
