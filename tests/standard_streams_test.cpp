@@ -1,8 +1,12 @@
-// The standard streams at the edges of a run: closed when it starts.
+// The standard streams at the edges of a run: closed when it starts, a pipe
+// whose reader has gone under either disposition of SIGPIPE, and an error
+// stream that takes no message.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -65,6 +69,14 @@ Ended run_program(const std::vector<std::string>& args, const std::string& dir, 
     return Ended{end.status, end.signal, take_file(out_file), take_file(err_file)};
 }
 
+// The writing end of a pipe whose reader has already gone.
+int pipe_without_reader() {
+    int ends[2];
+    if (pipe(ends) != 0) throw std::runtime_error("pipe");
+    close(ends[0]);
+    return ends[1];
+}
+
 }  // namespace
 
 TEST(ClosedStreams, NoFileTakesTheirPlace) {
@@ -112,5 +124,91 @@ TEST(ClosedStreams, NoFileTakesTheirPlace) {
         EXPECT_EQ(ended.status, c.status);
         EXPECT_TRUE(ended.out == c.out) << ended.out.size() << " bytes listed";
         EXPECT_EQ(ended.err, c.err);
+    }
+}
+
+TEST(ClosedPipes, DefaultSigpipeEndsTheRunAndAnIgnoredOneIsAWriteError) {
+    // A pipe whose reader has gone, as either stream. With SIGPIPE at its
+    // default the signal ends the run, as it ends cat; where a parent left
+    // it ignored, a closed listing pipe is one write-error message (not one
+    // per file) and status 1, and a closed error pipe loses the message:
+    // the listing goes on, status 1.
+    const std::string dir = song_folder();
+    const std::string a_listing = run_vorn({"A.RCP"}, dir).out;
+    struct Case {
+        std::string what;
+        bool errors_pipe;  // the pipe is the error stream, else the listing
+        bool ignored;
+        std::vector<std::string> args;
+        int signal;
+        int status;
+        std::string out;  // the listing, when it goes to its file
+        std::string err;  // the messages, when they go to theirs
+    };
+    const std::vector<Case> cases = {
+        {"listing, default", false, false, {"A.RCP"}, SIGPIPE, -1, "", ""},
+        {"listing, default, then a message", false, false, {"A.RCP", "B.RCP"}, SIGPIPE, -1, "", ""},
+        {"listing, ignored", false, true, {"A.RCP"}, 0, 1, "", write_failure},
+        {"listing, ignored, two files", false, true, {"*.RCP"}, 0, 1, "", write_failure},
+        {"listing, ignored, --json", false, true, {"--json", "A.RCP"}, 0, 1, "", write_failure},
+        {"errors, default", true, false, {"B.RCP", "A.RCP"}, SIGPIPE, -1, "", ""},
+        {"errors, ignored", true, true, {"B.RCP", "A.RCP"}, 0, 1, a_listing, ""},
+        {"errors, ignored, no message", true, true, {"A.RCP"}, 0, 0, a_listing, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChildSetup setup;
+        setup.ignore_sigpipe = c.ignored;
+        int pipe_end = pipe_without_reader();
+        Ended ended = c.errors_pipe ? run_program(c.args, dir, setup, -1, pipe_end)
+                                    : run_program(c.args, dir, setup, pipe_end, -1);
+        EXPECT_EQ(ended.signal, c.signal);
+        EXPECT_EQ(ended.status, c.status);
+        EXPECT_TRUE(ended.out == c.out) << ended.out.size() << " bytes listed";
+        EXPECT_EQ(ended.err, c.err);
+    }
+}
+
+TEST(LostMessages, MakeTheStatusOneAndTheListingGoesOn) {
+    // An error stream that takes nothing: a full disk, closed, a pipe
+    // without reader where SIGPIPE is ignored. A run that gave a message
+    // ends with status 1 (`vorn bad/ 2>/dev/full`), and everything else is
+    // listed; a run without one keeps its status, and so does an error of
+    // the command line.
+    const std::string dir = song_folder();
+    const std::string a_listing = run_vorn({"A.RCP"}, dir).out;
+    const std::string bad = dir + "/bad";
+    ASSERT_EQ(mkdir(bad.c_str(), 0755), 0);
+    for (const char* name : {"/X.RCP", "/Y.RCP", "/Z.RCP"}) write_file(bad + name, Bytes(10, 0));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{"bad/"}, 1, ""},
+        {{"B.RCP", "A.RCP"}, 1, a_listing},
+        {{"A.RCP", "B.RCP"}, 1, a_listing},
+        {{"A.RCP"}, 0, a_listing},
+        {{"MISSING.RCP", "A.RCP"}, 1, a_listing},
+        {{"/H"}, 1, ""},
+        {{"--no-such", "A.RCP"}, 2, ""},
+    };
+    enum class Way { full_disk, closed, pipe_without_reader };
+    for (Way way : {Way::full_disk, Way::closed, Way::pipe_without_reader}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way == Way::full_disk ? "2>/dev/full " : way == Way::closed ? "2>&- " : "2>|gone ") +
+                         show(c.args));
+            ChildSetup setup;
+            setup.ignore_sigpipe = true;
+            int err_fd = -1;
+            if (way == Way::full_disk) err_fd = open("/dev/full", O_WRONLY);
+            if (way == Way::pipe_without_reader) err_fd = pipe_without_reader();
+            if (way == Way::closed) setup.closed_fds = {2};
+            Ended ended = run_program(c.args, dir, setup, -1, err_fd);
+            EXPECT_EQ(ended.signal, 0);
+            EXPECT_EQ(ended.status, c.status);
+            EXPECT_TRUE(ended.out == c.out) << ended.out.size() << " bytes listed";
+        }
     }
 }

@@ -274,7 +274,9 @@ int vorn_main(Run& run, int argc, const char* const* argv) {
         report_write_failure(run);
         status = 1;
     }
-    out_finish(run.errors);
+    // A lost message makes a run that went well a failure; an error of the
+    // command line keeps its own status.
+    if (!out_finish(run.errors) && status == 0) status = 1;
     return status;
 }
 
