@@ -1,14 +1,20 @@
 // The standard streams at the edges of a run: closed when it starts, a pipe
-// whose reader has gone under either disposition of SIGPIPE, and an error
-// stream that takes no message.
+// whose reader has gone under either disposition of SIGPIPE, an error
+// stream that takes no message, and the unknown-option line in the form the
+// stream it goes to shows names in.
+//
+// Code page 932 bytes below were made with `iconv -f UTF-8 -t CP932`.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +22,8 @@
 #include "fixture/capture.h"
 #include "fixture/expected_messages.h"
 #include "song_builder/rcp_builder.h"
+
+extern char** environ;
 
 namespace {
 
@@ -211,4 +219,123 @@ TEST(LostMessages, MakeTheStatusOneAndTheListingGoesOn) {
             EXPECT_TRUE(ended.out == c.out) << ended.out.size() << " bytes listed";
         }
     }
+}
+
+// ---- The unknown-option line, shown as names are on its stream.
+
+namespace {
+
+// A pseudo-terminal in raw mode, so that every byte arrives as written;
+// `opened` is false where the system gives none.
+struct Terminal {
+    int master = -1;
+    int slave = -1;
+    bool opened = false;
+    Terminal() {
+        termios settings{};
+        opened = openpty(&master, &slave, nullptr, nullptr, nullptr) == 0 && tcgetattr(slave, &settings) == 0;
+        if (opened) {
+            cfmakeraw(&settings);
+            opened = tcsetattr(slave, TCSANOW, &settings) == 0;
+        }
+    }
+    ~Terminal() {
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+    // Everything written to the terminal until its last writer closed it.
+    std::string read_until_closed() {
+        close(slave);
+        slave = -1;
+        std::string text;
+        char chunk[4096];
+        for (;;) {
+            ssize_t got = read(master, chunk, sizeof chunk);
+            if (got > 0)
+                text.append(chunk, static_cast<std::size_t>(got));
+            else if (got < 0 && errno == EINTR)
+                continue;
+            else
+                break;  // EIO once no one holds the other side
+        }
+        return text;
+    }
+};
+
+// The test's environment with `locale` in place of its own locale settings.
+std::vector<std::string> environment_for(const std::string& locale) {
+    std::vector<std::string> environment = {locale};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        std::string text = *variable;
+        if (text.rfind("LANG=", 0) != 0 && text.rfind("LC_", 0) != 0) environment.push_back(text);
+    }
+    return environment;
+}
+
+}  // namespace
+
+TEST(UnknownOption, ShownAsNamesAreOnItsStream) {
+    // Typed in UTF-8: a pipe gets code page 932, as a name; a UTF-8 terminal
+    // or --utf8 gets UTF-8; --cp932 gives code page 932 on a terminal too. A
+    // character that code page 932 lacks is "?", and so is a control byte.
+    const std::string piano = "\xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E";  // ピアノ
+    const std::string piano_cp932 = "\x83\x73\x83\x41\x83\x6D";        // ピアノ
+    const std::string e_acute = "\xC3\xA9";                            // é
+    auto line = [](const std::string& shown) {
+        return "vorn: unknown option '--" + shown + "' (vorn --help lists the options)\n";
+    };
+    struct Case {
+        bool terminal;
+        std::string locale;
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {false, "LANG=C.UTF-8", {"--" + piano}, line(piano_cp932)},
+        {false, "LANG=C.UTF-8", {"--" + piano_cp932}, line(piano_cp932)},
+        {false, "LANG=C.UTF-8", {"--" + e_acute + "x"}, line("?x")},
+        {false, "LANG=C.UTF-8", {"--utf8", "--" + piano}, line(piano)},
+        {false, "LANG=C", {"--utf8", "--" + piano_cp932}, line(piano)},
+        {true, "LANG=C.UTF-8", {"--" + piano}, line(piano)},
+        {true, "LANG=C.UTF-8", {"--" + piano_cp932}, line(piano)},
+        {true, "LANG=C.UTF-8", {"--" + e_acute + "x"}, line("?x")},
+        {true, "LANG=C.UTF-8", {"--a\x1b]0;t\x07" + piano}, line("a?]0;t?" + piano)},
+        {true, "LANG=C.UTF-8", {"--cp932", "--" + piano}, line(piano_cp932)},
+        {true, "LANG=C", {"--" + piano}, line(piano_cp932)},
+    };
+    const std::string dir = song_folder();
+    bool skipped = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.terminal ? "terminal, " : "pipe, ") + c.locale + " " + show(c.args));
+        ChildSetup setup;
+        setup.environment = environment_for(c.locale);
+        int out_fd = anonymous_file();
+        std::string err;
+        int status = -1;
+        if (c.terminal) {
+            Terminal terminal;
+            if (!terminal.opened) {
+                skipped = true;
+                close(out_fd);
+                continue;
+            }
+            StartedProgram program = start_vorn(c.args, dir, out_fd, terminal.slave, setup);
+            err = terminal.read_until_closed();
+            status = wait_vorn(program).status;
+        } else {
+            int ends[2];
+            ASSERT_EQ(pipe(ends), 0);
+            StartedProgram program = start_vorn(c.args, dir, out_fd, ends[1], setup);
+            close(ends[1]);
+            err = read_all(ends[0]);
+            close(ends[0]);
+            status = wait_vorn(program).status;
+        }
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(err, c.expected);
+        EXPECT_EQ(take_file(out_fd), "");
+    }
+    if (skipped) GTEST_SKIP() << "no pseudo-terminal here: the terminal cases did not run";
 }
