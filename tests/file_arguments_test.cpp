@@ -125,6 +125,8 @@ TEST(TypedNames, Table) {
         // Missing.
         {{"MISSING.RCP"}, {}, not_found("MISSING.RCP"), 1},
         {{"MISSING.rcp"}, {}, not_found("MISSING.*"), 1},
+        // A path right under the root is a file argument, not a switch.
+        {{"//VORN-NO-SUCH-SONG.RCP"}, {}, not_found("//VORN-NO-SUCH-SONG.RCP"), 1},
         // A directory named X.RCP is no song: it is a folder, and an empty one.
         {{"X.RCP"}, {}, not_found("X.RCP/*.*"), 1},
         {{"Y.RCP"}, {"IN.RCP"}, "", 0},
