@@ -77,6 +77,14 @@ Ended run_program(const std::vector<std::string>& args, const std::string& dir, 
     return Ended{end.status, end.signal, take_file(out_file), take_file(err_file)};
 }
 
+// How the program ended, and what its files received.
+void expect_end(const Ended& ended, int signal, int status, const std::string& out, const std::string& err) {
+    EXPECT_EQ(ended.signal, signal);
+    EXPECT_EQ(ended.status, status);
+    EXPECT_TRUE(ended.out == out) << ended.out.size() << " bytes listed";
+    EXPECT_EQ(ended.err, err);
+}
+
 // The writing end of a pipe whose reader has already gone.
 int pipe_without_reader() {
     int ends[2];
@@ -127,11 +135,7 @@ TEST(ClosedStreams, NoFileTakesTheirPlace) {
         SCOPED_TRACE(closed + show(c.args));
         ChildSetup setup;
         setup.closed_fds = c.closed;
-        Ended ended = run_program(c.args, dir, setup);
-        EXPECT_EQ(ended.signal, 0);
-        EXPECT_EQ(ended.status, c.status);
-        EXPECT_TRUE(ended.out == c.out) << ended.out.size() << " bytes listed";
-        EXPECT_EQ(ended.err, c.err);
+        expect_end(run_program(c.args, dir, setup), 0, c.status, c.out, c.err);
     }
 }
 
@@ -170,10 +174,7 @@ TEST(ClosedPipes, DefaultSigpipeEndsTheRunAndAnIgnoredOneIsAWriteError) {
         int pipe_end = pipe_without_reader();
         Ended ended = c.errors_pipe ? run_program(c.args, dir, setup, -1, pipe_end)
                                     : run_program(c.args, dir, setup, pipe_end, -1);
-        EXPECT_EQ(ended.signal, c.signal);
-        EXPECT_EQ(ended.status, c.status);
-        EXPECT_TRUE(ended.out == c.out) << ended.out.size() << " bytes listed";
-        EXPECT_EQ(ended.err, c.err);
+        expect_end(ended, c.signal, c.status, c.out, c.err);
     }
 }
 
@@ -204,19 +205,17 @@ TEST(LostMessages, MakeTheStatusOneAndTheListingGoesOn) {
     };
     enum class Way { full_disk, closed, pipe_without_reader };
     for (Way way : {Way::full_disk, Way::closed, Way::pipe_without_reader}) {
+        const char* shown_way = way == Way::full_disk ? "2>/dev/full " : way == Way::closed ? "2>&- " : "2>|gone ";
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(way == Way::full_disk ? "2>/dev/full " : way == Way::closed ? "2>&- " : "2>|gone ") +
-                         show(c.args));
+            SCOPED_TRACE(shown_way + show(c.args));
             ChildSetup setup;
             setup.ignore_sigpipe = true;
             int err_fd = -1;
             if (way == Way::full_disk) err_fd = open("/dev/full", O_WRONLY);
             if (way == Way::pipe_without_reader) err_fd = pipe_without_reader();
             if (way == Way::closed) setup.closed_fds = {2};
-            Ended ended = run_program(c.args, dir, setup, -1, err_fd);
-            EXPECT_EQ(ended.signal, 0);
-            EXPECT_EQ(ended.status, c.status);
-            EXPECT_TRUE(ended.out == c.out) << ended.out.size() << " bytes listed";
+            // No message reaches anything the test can read.
+            expect_end(run_program(c.args, dir, setup, -1, err_fd), 0, c.status, c.out, "");
         }
     }
 }

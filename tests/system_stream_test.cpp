@@ -105,7 +105,8 @@ TEST(WriteSink, FailedWaitOnAFullNonBlockingStreamIsAFailure) {
     std::fclose(sink);
     std::size_t arrived = 0;
     char chunk[4096];
-    for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;) arrived += static_cast<std::size_t>(got);
+    for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;)
+        arrived += static_cast<std::size_t>(got);
     close(ends[0]);
     EXPECT_EQ(arrived, filled);
 }
