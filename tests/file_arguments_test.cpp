@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <regex>
@@ -123,6 +125,8 @@ TEST(TypedNames, Table) {
         // Missing.
         {{"MISSING.RCP"}, {}, not_found("MISSING.RCP"), 1},
         {{"MISSING.rcp"}, {}, not_found("MISSING.*"), 1},
+        // A path right under the root is a file argument, not a switch.
+        {{"//VORN-NO-SUCH-SONG.RCP"}, {}, not_found("//VORN-NO-SUCH-SONG.RCP"), 1},
         // A directory named X.RCP is no song: it is a folder, and an empty one.
         {{"X.RCP"}, {}, not_found("X.RCP/*.*"), 1},
         {{"Y.RCP"}, {"IN.RCP"}, "", 0},
@@ -263,6 +267,15 @@ RunResult run_with_input(const std::vector<std::string>& args, const std::string
     return run_vorn(args, cwd, setup);
 }
 
+// `listed` is `expected` but for the date and time of the FILE NAME line
+// ("YYYY-MM-DD  HH:MM:SS" after the size).
+void expect_same_but_the_time(const std::string& listed, const std::string& expected) {
+    const std::size_t time_at = expected.find("byte  ") + 6;
+    ASSERT_GT(listed.size(), time_at + 20);
+    EXPECT_EQ(listed.substr(0, time_at), expected.substr(0, time_at));
+    EXPECT_EQ(listed.substr(time_at + 20), expected.substr(time_at + 20));
+}
+
 }  // namespace
 
 TEST(StandardInput, RedirectedFileIsListedAsDashWithItsOwnTime) {
@@ -294,16 +307,54 @@ TEST(StandardInput, PipeIsListedWithTheTimeOfTheRun) {
     EXPECT_EQ(run.err, "");
     // Everything but the time is the file's listing.
     const std::string named = renamed(run_vorn({"/T1", "SONG.RCP"}, dir.path).out, "SONG.RCP", "-");
+    expect_same_but_the_time(run.out, named);
     const std::size_t time_at = named.find("byte  ") + 6;
-    ASSERT_GT(run.out.size(), time_at + 20);
-    EXPECT_EQ(run.out.substr(0, time_at), named.substr(0, time_at));
-    EXPECT_EQ(run.out.substr(time_at + 20), named.substr(time_at + 20));
     // "YYYY-MM-DD  HH:MM:SS" of the run, in local time.
     char expected[32];
     std::tm local{};
     localtime_r(&before, &local);
     std::strftime(expected, sizeof expected, "%Y-%m-%d", &local);
     EXPECT_EQ(run.out.substr(time_at, 10), expected);
+}
+
+TEST(StandardInput, NonBlockingPipeWhoseWriterComesLateIsWaitedFor) {
+    // A parent may leave standard input non-blocking: the program finds the
+    // pipe empty (EAGAIN), waits until it can read and reads on, piece by
+    // piece, to the end. The pauses only make the writer late.
+    Folder dir;
+    dir.song("SONG.RCP");
+    const Bytes bytes = one_song();
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK), 0);
+    ChildSetup setup;
+    setup.input_fd = ends[0];
+    int out_fd = anonymous_file();
+    int err_fd = anonymous_file();
+    StartedProgram program = start_vorn({"-"}, dir.path, out_fd, err_fd, setup);
+    close(ends[0]);
+    // A program that gave up early must fail the test, not end it by SIGPIPE.
+    void (*before)(int) = signal(SIGPIPE, SIG_IGN);
+    const std::size_t piece = bytes.size() / 3 + 1;
+    bool all_written = true;
+    for (std::size_t at = 0; at < bytes.size() && all_written; at += piece) {
+        usleep(50000);
+        std::size_t length = std::min(piece, bytes.size() - at);
+        all_written = write(ends[1], bytes.data() + at, length) == static_cast<ssize_t>(length);
+    }
+    close(ends[1]);
+    signal(SIGPIPE, before);
+    EXPECT_TRUE(all_written);
+    ProgramEnd end = wait_vorn(program);
+    lseek(out_fd, 0, SEEK_SET);
+    lseek(err_fd, 0, SEEK_SET);
+    const std::string out = read_all(out_fd);
+    const std::string err = read_all(err_fd);
+    close(out_fd);
+    close(err_fd);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(err, "");
+    expect_same_but_the_time(out, renamed(run_vorn({"SONG.RCP"}, dir.path).out, "SONG.RCP", "-"));
 }
 
 TEST(StandardInput, EmptyAndOversizedInput) {
@@ -330,11 +381,8 @@ TEST(StandardInput, EmptyAndOversizedInput) {
     EXPECT_EQ(run.err, "");
     std::string expected = renamed(run_vorn({"CUT.RCP"}, dir.path).out, "CUT.RCP", "-");
     // CUT.RCP is younger than BIG.RCP: compare all but the time.
-    const std::size_t time_at = expected.find("byte  ") + 6;
     EXPECT_NE(run.out.find("2360674byte  "), std::string::npos);
-    ASSERT_GT(run.out.size(), time_at + 20);
-    EXPECT_EQ(run.out.substr(0, time_at), expected.substr(0, time_at));
-    EXPECT_EQ(run.out.substr(time_at + 20), expected.substr(time_at + 20));
+    expect_same_but_the_time(run.out, expected);
 }
 
 TEST(StandardInput, DashAmongOtherArguments) {

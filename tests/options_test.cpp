@@ -149,6 +149,7 @@ TEST(ParseOptions, SwitchTable) {
         {{"/data/SONG.RCP"}, want().hex()},
         {{"/S/x"}, want().smpu()},
         {{"/T5/SONG"}, want().track(5)},
+        {{"//SONGS"}, want()},
 #else
         // An absolute POSIX path is a file argument, a lone "/X" a switch.
         {{"/home/me/SONG.RCP"}, want().path("/home/me/SONG.RCP")},
@@ -156,6 +157,8 @@ TEST(ParseOptions, SwitchTable) {
         {{"/S/x"}, want().path("/S/x")},
         {{"/T5/SONG"}, want().path("/T5/SONG")},
         {{"/music/"}, want().path("/music/")},
+        // Right under the root, as `//SONGS` names /SONGS.
+        {{"//SONGS"}, want().path("//SONGS")},
 #endif
         // After "--" every argument is a file argument.
         {{"--", "-SONG.RCP", "/S", "-", "--"}, want().path("-SONG.RCP").path("/S").path("-").path("--")},

@@ -295,6 +295,10 @@ TEST(Utf8Output, TerminalWithAUtf8LocaleGetsUtf8) {
         {{"LC_CTYPE=utf8", "LANG=C"}, demo, true},
         {{"LANG=ja_JP.eucJP"}, demo, false},
         {{"LC_ALL=UTF-8x"}, demo, false},
+        // There too an empty one is passed over, and the first set one decides.
+        {{"LC_ALL=", "LANG=en_US.UTF-8"}, demo, true},
+        {{"LC_CTYPE=", "LANG=en_US.UTF-8"}, demo, true},
+        {{"LC_ALL=", "LC_CTYPE=ja_JP.eucJP", "LANG=en_US.UTF-8"}, demo, false},
         // --utf8 whatever the locale; --cp932 on a terminal too; the later of the two holds.
         {{"LANG=C"}, {"--utf8", "DEMO.RCP"}, true},
         {{"LANG=C.UTF-8"}, {"--cp932", "DEMO.RCP"}, false},

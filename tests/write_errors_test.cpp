@@ -1,7 +1,8 @@
 // The program's output streams when they cannot be written: a full disk
 // (/dev/full) ends the run with status 1 and one message, a reader that goes
-// away early ends it quietly, a pipe left non-blocking is waited on; and an
-// output that is also an input.
+// away early ends it by SIGPIPE (or, where that is ignored, as a full disk
+// does), a pipe left non-blocking is waited on; and an output that is also
+// an input.
 
 #include <gtest/gtest.h>
 
@@ -161,29 +162,35 @@ TEST(WriteErrors, NothingToWriteIsNoFailure) {
     }
 }
 
-TEST(WriteErrors, ReaderThatClosesEarlyEndsTheRunQuietly) {
+TEST(WriteErrors, ReaderThatClosesEarlyEndsTheRunBySigpipeOrAsAWriteError) {
+    // As `vorn LONG.RCP | head`: SIGPIPE at its default ends the run quietly,
+    // as it ends cat; where it is ignored the closed pipe is a write error.
     std::string dir = directory_with({{"LONG.RCP", long_song()}});
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"LONG.RCP"}, {"/D", "LONG.RCP"}}) {
-        SCOPED_TRACE(args[0]);
-        int pipe_fds[2];
-        ASSERT_EQ(pipe(pipe_fds), 0);
-        int err_fd = anonymous_file();
-        StartedProgram program = start_vorn(args, dir, pipe_fds[1], err_fd);
-        close(pipe_fds[1]);
-        // Read the first lines, as `head` does, then go away.
-        std::string head;
-        char chunk[256];
-        while (head.size() < 200) {
-            ssize_t got = read(pipe_fds[0], chunk, sizeof chunk);
-            if (got <= 0) break;
-            head.append(chunk, static_cast<std::size_t>(got));
+    for (bool ignored : {false, true}) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"LONG.RCP"}, {"/D", "LONG.RCP"}}) {
+            SCOPED_TRACE(args[0] + (ignored ? ", SIGPIPE ignored" : ", SIGPIPE at its default"));
+            int pipe_fds[2];
+            ASSERT_EQ(pipe(pipe_fds), 0);
+            int err_fd = anonymous_file();
+            ChildSetup setup;
+            setup.ignore_sigpipe = ignored;
+            StartedProgram program = start_vorn(args, dir, pipe_fds[1], err_fd, setup);
+            close(pipe_fds[1]);
+            // Read the first lines, as `head` does, then go away.
+            std::string head;
+            char chunk[256];
+            while (head.size() < 200) {
+                ssize_t got = read(pipe_fds[0], chunk, sizeof chunk);
+                if (got <= 0) break;
+                head.append(chunk, static_cast<std::size_t>(got));
+            }
+            close(pipe_fds[0]);
+            Ending ending = finish(program, err_fd);
+            EXPECT_EQ(head.rfind("\r\nFILE NAME :LONG.RCP ", 0), 0u);
+            EXPECT_EQ(ending.signal, ignored ? 0 : SIGPIPE);
+            EXPECT_EQ(ending.status, ignored ? 1 : -1);
+            EXPECT_EQ(ending.err, ignored ? write_failure : "");
         }
-        close(pipe_fds[0]);
-        Ending ending = finish(program, err_fd);
-        EXPECT_EQ(head.rfind("\r\nFILE NAME :LONG.RCP ", 0), 0u);
-        EXPECT_TRUE(ending.signal == SIGPIPE || (ending.signal == 0 && ending.status >= 0))
-            << "signal " << ending.signal << ", status " << ending.status;
-        EXPECT_EQ(ending.err, "");
     }
 }
 

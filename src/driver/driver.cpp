@@ -92,7 +92,7 @@ bool has_wildcard(const std::string& name) { return name.find_first_of("*?") != 
 // Lists the one song on standard input, shown as "-".
 void list_standard_input(Run& run) {
     StandardInput input;
-    if (!read_standard_input(input, largest_song_size) || input.is_output) {
+    if (run.closed.input || !read_standard_input(input, largest_song_size) || input.is_output) {
         report_cannot_read(run, "-", "-");
         return;
     }
@@ -212,6 +212,10 @@ int run_command(Run& run, const CommandLine& command) {
         report_no_file(run);
         print_usage(run.listing, run.errors);
         return 1;
+    } else if (run.closed.output) {
+        // Nothing could be listed: no song or folder is opened for it.
+        run.listing.failed = true;
+        return 1;
     } else if (!list_arguments(run) || run.listing.failed) {
         return 1;
     }
@@ -271,7 +275,9 @@ int vorn_main(Run& run, int argc, const char* const* argv) {
         report_write_failure(run);
         status = 1;
     }
-    out_finish(run.errors);
+    // A lost message makes a run that went well a failure; an error of the
+    // command line keeps its own status.
+    if (!out_finish(run.errors) && status == 0) status = 1;
     return status;
 }
 

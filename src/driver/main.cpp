@@ -4,8 +4,11 @@
 #include "driver/driver.h"
 #include "driver/messages.h"
 #include "platform/arguments.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
+    // Before anything is opened, which could take a closed stream's place.
+    const ClosedStreams closed = guard_standard_streams();
     // The run's buffers come before anything else takes memory: a run that
     // is short of it fails here, where it can still say so, rather than at
     // a small allocation whose failure no exception can report.
@@ -14,6 +17,7 @@ int main(int argc, char** argv) {
         report_no_memory_unbuffered();
         return 1;
     }
+    run->closed = closed;
     ProgramArguments arguments;
     try {
         read_arguments(argc, argv, arguments);

@@ -4,6 +4,7 @@
 
 #include "platform/input_file.h"
 #include "platform/output.h"
+#include "platform/standard_streams.h"
 #include "rcp/options.h"
 
 // Everything one run of the program holds: the parsed command line, the
@@ -17,4 +18,5 @@ struct Run {
     OutStream scratch;  // --json: a stream in memory for the lines of one event, made at the start
     Options text_options;  // --json: the switches of those lines, made with `scratch`
     std::time_t started = 0;     // when the run began
+    ClosedStreams closed;        // the standard streams that were closed at the start
 };

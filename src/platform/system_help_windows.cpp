@@ -52,8 +52,8 @@ std::string_view system_help_text() {
            "\n"
            "Exit status: 0 when every FILE found at least one .RCP or .R36 file, or\n"
            "after /H, /?, --help or --version; 1 when no FILE was given, a FILE found\n"
-           "none, or the listing could not be written; 2 for a long option that\n"
-           "vorn.exe does not know, and nothing is listed.\n"
+           "none, or the listing or a message could not be written; 2 for a long\n"
+           "option that vorn.exe does not know, and nothing is listed.\n"
            "\n"
            "The manual: vorn.html beside vorn.exe\n";
 }
