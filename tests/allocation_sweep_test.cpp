@@ -1,6 +1,6 @@
 // Memory that runs out at any point of a run: a build of the program whose
 // n-th allocation fails (that one alone, or every one from it on) lists a
-// folder, the largest song, and the folder in UTF-8 mode, for n = 1, 2, 3,
+// folder, the largest song, the folder's tree, and the folder in UTF-8 mode, for n = 1, 2, 3,
 // ... until a run ends without reaching its n-th allocation. Every run must end cleanly: no signal, and either the
 // whole listing as a run with memory enough gives it, or status 1 with the
 // memory message. Never status 0 with something lost.
@@ -89,6 +89,8 @@ TEST(AllocationSweep, EveryFailedAllocationEndsCleanly) {
         {{"*.*"}, false},
         {{"*.*"}, true},
         {{"songs/LARGEST.RCP"}, false},
+        {{"--recursive", "*.*"}, false},
+        {{"--recursive", "*.*"}, true},
         {{"--utf8", "*.*", "MISSING.RCP"}, false},
         {{"--utf8", "*.*", "MISSING.RCP"}, true},
         {{"--json", "*.*", "MISSING.RCP"}, false},
