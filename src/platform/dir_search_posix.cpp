@@ -100,7 +100,11 @@ void bound_open_folders(TreeWalk& walk) {
 int level_descriptor(TreeWalk& walk, std::size_t at) {
     std::size_t from = at;
     // The top stays open while the walk goes on.
-    while (walk.levels[from].handle.value < 0) --from;
+    while (from > 0 && walk.levels[from].handle.value < 0) --from;
+    if (walk.levels[from].handle.value < 0) {
+        errno = EBADF;
+        return -1;
+    }
     for (std::size_t i = from + 1; i <= at; ++i) {
         int fd = open_folder_at(static_cast<int>(walk.levels[i - 1].handle.value), walk.levels[i].name.c_str(), false);
         if (fd < 0) return -1;
@@ -164,7 +168,7 @@ void climb_walk(TreeWalk& walk, std::size_t to) {
     std::size_t from = walk.levels.size() - 1;
     if (walk.levels[to].handle.value >= 0 || walk.levels[from].handle.value < 0) return;
     std::size_t above = to;
-    while (walk.levels[above].handle.value < 0) --above;
+    while (above > 0 && walk.levels[above].handle.value < 0) --above;
     // Each step costs one open, up through ".." or down by the names from
     // the nearest open folder above, which the walk takes when it is shorter.
     if (from - to >= to - above) return;
