@@ -256,8 +256,8 @@ TEST(Recursive, DeepTreeNeedsNoDeepStack) {
 
 namespace {
 
-// `head` and the number `n`, appended: GCC 12 warns of a false overlap in
-// "literal" + std::to_string(n).
+// `head` and the number `n`, appended: an optimising compiler may warn of
+// a false overlap in "literal" + std::to_string(n).
 std::string numbered(const char* head, int n) {
     std::string name = head;
     name += std::to_string(n);
@@ -281,9 +281,9 @@ std::vector<std::string> names_as_read(const std::string& folder) {
 }  // namespace
 
 TEST(Recursive, TwoSubfoldersAreSortedWhateverOrderTheFolderGives) {
-    // A folder gives its names in an order of its own: tmpfs the last made
-    // first, ext4 by a hash of the names, others as made. Pairs are tried
-    // till the system gives the later name first.
+    // A folder gives its names in an order of its own: some file systems
+    // the last made first, some by a hash of the names, others as made.
+    // Pairs are tried till the system gives the later name first.
     for (int attempt = 0; attempt < 20; ++attempt) {
         for (bool later_first : {false, true}) {
             Folder dir;

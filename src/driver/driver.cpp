@@ -192,7 +192,7 @@ bool list_argument(Run& run, const std::string& argument) {
     const std::string prefix = split.drive + split.directory;
     const std::string name = split.base_name + split.extension;
     // "FOLDER/": the songs of that folder; under --recursive a folder's name
-    // alone names its tree too, as it does for grep -r.
+    // alone names its tree too.
     if (name.empty() && !prefix.empty()) return list_folder(run, prefix);
     if (run.options.recursive && !has_wildcard(name) && is_directory(argument))
         return list_folder(run, argument + folder_separator);
