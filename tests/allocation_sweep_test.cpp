@@ -266,6 +266,8 @@ TEST(AllocationSweep, EveryFailedAllocationListsOnlyWhatIsRight) {
         {{"--utf8", "*.*", "MISSING.RCP"}, true, ""},
         {{"--json", "*.*", "MISSING.RCP"}, false, ""},
         {{"--json", "*.*", "MISSING.RCP"}, true, ""},
+        {{"--recursive", "*.*"}, false, ""},
+        {{"--recursive", "*.*"}, true, ""},
     };
     for (const Sweep& sweep : sweeps) {
         // Named one by one: a lambda may not capture a structured binding

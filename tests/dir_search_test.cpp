@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "fixture/capture.h"
+#include "platform/input_file.h"
 #include "platform/name_match.h"
+#include "platform/names.h"
 
 namespace {
 
@@ -302,6 +304,63 @@ TEST(FindFirst, EmptyPrefixSearchesTheCurrentDirectory) {
     std::vector<std::string> names = found_names("", "SONG.*");
     ASSERT_EQ(chdir(before.c_str()), 0);
     EXPECT_EQ(names, (std::vector<std::string>{"SONG.R36", "SONG.RCP"}));
+}
+
+// The folders of a walk in order: each one's path below the top in
+// brackets, then the files it found, or "cannot be read".
+std::vector<std::string> walked(const std::string& top, const std::string& pattern) {
+    std::vector<std::string> folders;
+    TreeWalk walk;
+    start_walk(walk, top, pattern);
+    while (next_folder(walk)) {
+        std::string folder = "[" + walk.below + "]";
+        if (walk.unreadable) folder += " cannot be read";
+        FindEntry entry;
+        while (find_next(walk.search, entry)) folder += " " + entry.name;
+        folders.push_back(folder);
+    }
+    return folders;
+}
+
+TEST(TreeWalk, EachFoldersFilesThenItsSubfoldersSorted) {
+    TempDir dir;
+    for (const char* folder : {"b", "a/x", "a/.hidden", "c"}) std::filesystem::create_directories(dir.at(folder));
+    for (const char* name : {"A.RCP", "NOTE.TXT", "b/B.RCP", "b/A.RCP", "a/A2.RCP", "a/x/X.RCP", "a/.hidden/H.RCP"})
+        write_file(dir.at(name), 1);
+    const std::string s(1, folder_separator);
+    // Made with "/" and walked with the system's separator; hidden folders left out.
+    EXPECT_EQ(walked(dir.prefix(), "*.RCP"), (std::vector<std::string>{"[] A.RCP", "[a" + s + "] A2.RCP",
+                                                                      "[a" + s + "x" + s + "] X.RCP",
+                                                                      "[b" + s + "] A.RCP B.RCP", "[c" + s + "]"}));
+    EXPECT_EQ(walked(dir.prefix(), "X.*"), (std::vector<std::string>{"[]", "[a" + s + "]", "[a" + s + "x" + s + "] X.RCP",
+                                                                    "[b" + s + "]", "[c" + s + "]"}));
+    // A top that is not there, or no folder: no folder at all.
+    EXPECT_EQ(walked(dir.at("none") + "/", "*.*"), std::vector<std::string>{});
+    EXPECT_EQ(walked(dir.at("A.RCP") + "/", "*.*"), std::vector<std::string>{});
+}
+
+TEST(TreeWalk, OpensTheFilesOfEachFolder) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.at("a/x"));
+    write_file(dir.at("T.RCP"), 3);
+    write_file(dir.at("a/x/X.RCP"), 5);
+    InputBuffer buffer;
+    ASSERT_TRUE(make_input_buffer(buffer));
+    TreeWalk walk;
+    start_walk(walk, dir.prefix(), "*.RCP");
+    std::vector<std::size_t> sizes;
+    while (next_folder(walk)) {
+        FindEntry entry;
+        while (find_next(walk.search, entry)) {
+            InputFile file = open_walk_file(walk, entry, buffer);
+            ASSERT_TRUE(file.open) << entry.name;
+            // Each file's own bytes, all "x", to their end.
+            char bytes[8] = {};
+            EXPECT_FALSE(read_input(file, bytes, sizeof bytes));
+            sizes.push_back(std::string(bytes).size());
+        }
+    }
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{3, 5}));
 }
 
 struct PackCase {

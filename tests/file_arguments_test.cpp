@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -86,9 +87,10 @@ struct ArgumentCase {
     int status;
 };
 
-void run_cases(const std::vector<ArgumentCase>& cases, const std::string& cwd) {
+void run_cases(const std::vector<ArgumentCase>& cases, const std::string& cwd,
+               const ChildSetup& setup = ChildSetup()) {
     for (const ArgumentCase& c : cases) {
-        RunResult run = run_vorn(c.args, cwd);
+        RunResult run = run_vorn(c.args, cwd, setup);
         EXPECT_EQ(listed_names(run.out), c.listed) << show(c.args);
         EXPECT_EQ(run.err, c.err) << show(c.args);
         EXPECT_EQ(run.status, c.status) << show(c.args);
@@ -192,17 +194,19 @@ TEST(Recursive, Table) {
     Folder dir;
     // top/  A.RCP  X.TXT  a/D.RCP  b/B.RCP  b/c/C.RCP  曲集/ピアノ.RCP
     //       .hidden/H.RCP  loop -> .  away -> ../elsewhere
-    for (const char* folder : {"top/a", "top/b/c", "top/.hidden", "elsewhere", "plain/x", "nothing/deep"})
+    for (const char* folder : {"top/a", "top/b/c", "top/.hidden", "elsewhere", "plain/x", "nothing/deep", "other/deep"})
         dir.folder(folder);
     dir.folder("top/" + kyokushuu);
     for (const char* name : {"top/A.RCP", "top/a/D.RCP", "top/b/B.RCP", "top/b/c/C.RCP", "top/.hidden/H.RCP",
-                             "elsewhere/E.RCP", "plain/A.RCP", "plain/x/A.RCP", "plain/x/B.RCP"})
+                             "elsewhere/E.RCP", "plain/A.RCP", "plain/x/A.RCP", "plain/x/B.RCP",
+                             "other/deep/top.RCP"})
         dir.song(name);
     dir.song("top/" + kyokushuu + "/" + piano + ".RCP");
     write_file(dir.at("top/X.TXT"), one_song());
     write_file(dir.at("top/b/BAD.RCP"), Bytes(2000, 0x41));
     dir.link(".", "top/loop");
     dir.link("../elsewhere", "top/away");
+    dir.link("top", "linked");
     // A folder's own files first, then its subfolders by the shown name:
     // "a", "b", then 曲集 (its first byte 0x8B above every ASCII letter).
     const std::string japanese = kyokushuu_cp932 + "/" + piano_cp932 + ".RCP";
@@ -212,8 +216,15 @@ TEST(Recursive, Table) {
         {{"--recursive", "top/"}, tree, bad, 0},
         {{"top/", "--recursive"}, tree, bad, 0},
         {{"--recursive", "top/*.RCP"}, tree, bad, 0},
-        // A bare folder name: no top.* lies anywhere below ".", so the folder.
+        // A folder's name alone is its tree, though other/deep/top.RCP would
+        // match the search top.* below "."; a link to a folder names it.
         {{"--recursive", "top"}, tree, bad, 0},
+        {{"--recursive", "linked"}, tree, foreign("linked/b/BAD.RCP"), 0},
+        {{"--recursive", "top/b"}, {"B.RCP", "c/C.RCP"}, foreign("top/b/BAD.RCP"), 0},
+        {{"--recursive", "top/b/c/"}, {"C.RCP"}, "", 0},
+        // A folder that is not there is no folder that cannot be read.
+        {{"--recursive", "none"}, {}, not_found("none.*"), 1},
+        {{"--recursive", "none/"}, {}, not_found("none/*.*"), 1},
         // The same name pattern in every folder.
         {{"--recursive", "top/?.RCP"}, {"A.RCP", "a/D.RCP", "b/B.RCP", "b/c/C.RCP"}, "", 0},
         {{"--recursive", "top/C.*"}, {"b/c/C.RCP"}, "", 0},
@@ -226,6 +237,7 @@ TEST(Recursive, Table) {
         {{"--recursive", "top/Z.RCP"}, {}, not_found("top/Z.RCP"), 1},
         // Without --recursive only the folder itself.
         {{"top/"}, {"A.RCP"}, "", 0},
+        {{"top"}, {"A.RCP"}, "", 0},
     };
     run_cases(cases, dir.path);
     // From inside the tree the paths start there.
@@ -243,6 +255,201 @@ TEST(Recursive, DeepTreeNeedsNoDeepStack) {
     EXPECT_EQ(run.status, 0);
     std::string shown = path.substr(2) + "/DEEP.RCP";
     EXPECT_EQ(listed_names(run.out), std::vector<std::string>{shown});
+}
+
+namespace {
+
+// `head` and the number `n`, appended: an optimising compiler may warn of
+// a false overlap in "literal" + std::to_string(n).
+std::string numbered(const char* head, int n) {
+    std::string name = head;
+    name += std::to_string(n);
+    return name;
+}
+
+// The song in the "e" folder at depth k of a DeepChain below.
+std::string sibling_song(int k) { return numbered("E", k) + ".RCP"; }
+
+// The names of a folder as the system reads them, hidden ones left out.
+std::vector<std::string> names_as_read(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) throw std::runtime_error("opendir " + folder);
+    while (const dirent* item = readdir(dir))
+        if (item->d_name[0] != '.') names.push_back(item->d_name);
+    closedir(dir);
+    return names;
+}
+
+}  // namespace
+
+TEST(Recursive, TwoSubfoldersAreSortedWhateverOrderTheFolderGives) {
+    // A folder gives its names in an order of its own: some file systems
+    // the last made first, some by a hash of the names, others as made.
+    // Pairs are tried till the system gives the later name first.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        for (bool later_first : {false, true}) {
+            Folder dir;
+            const std::string a = numbered("A", attempt);
+            const std::string b = numbered("B", attempt);
+            for (const std::string& name : later_first ? std::vector{b, a} : std::vector{a, b}) {
+                dir.folder("t/" + name);
+                dir.song("t/" + name + "/S.RCP");
+            }
+            if (names_as_read(dir.at("t")) != std::vector{b, a}) continue;
+            const std::vector<std::string> sorted = {a + "/S.RCP", b + "/S.RCP"};
+            run_cases({{{"--recursive", "t/"}, sorted, "", 0}, {{"--recursive", "t"}, sorted, "", 0}}, dir.path);
+            return;
+        }
+    }
+    GTEST_SKIP() << "this file system gives the names of a folder in their order";
+}
+
+namespace {
+
+// A chain of folders "d" below `top`, deeper than the longest path the
+// system takes, so made and removed through descriptors, each folder from
+// its parent. The folder at depth k (top/d/.../d, k times "d") holds an "e"
+// with the song E<k>.RCP for each k of `siblings`; the deepest holds DEEP.RCP.
+struct DeepChain {
+    std::string top;
+    int depth;
+    ~DeepChain() {
+        int at = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int k = 0; at >= 0 && k < depth; ++k) {
+            if (unlinkat(at, "e", AT_REMOVEDIR) != 0) {
+                int e = openat(at, "e", O_RDONLY | O_DIRECTORY);
+                if (e >= 0) {
+                    unlinkat(e, sibling_song(k).c_str(), 0);
+                    close(e);
+                    unlinkat(at, "e", AT_REMOVEDIR);
+                }
+            }
+            int down = openat(at, "d", O_RDONLY | O_DIRECTORY);
+            close(at);
+            at = down;
+        }
+        if (at < 0) return;
+        unlinkat(at, "DEEP.RCP", 0);
+        // Back up through "..", each folder removed from its parent.
+        for (int k = depth; k > 0; --k) {
+            int up = openat(at, "..", O_RDONLY | O_DIRECTORY);
+            close(at);
+            at = up;
+            if (at < 0) return;
+            unlinkat(at, "d", AT_REMOVEDIR);
+        }
+        close(at);
+    }
+};
+
+void write_song_at(int folder, const std::string& name) {
+    const Bytes bytes = one_song();
+    int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        throw std::runtime_error("write " + name);
+    close(fd);
+}
+
+void make_chain(const DeepChain& chain, const std::vector<int>& siblings) {
+    int at = open(chain.top.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int k = 0; at >= 0 && k < chain.depth; ++k) {
+        if (std::find(siblings.begin(), siblings.end(), k) != siblings.end()) {
+            if (mkdirat(at, "e", 0755) != 0) throw std::runtime_error("mkdirat e");
+            int e = openat(at, "e", O_RDONLY | O_DIRECTORY);
+            write_song_at(e, sibling_song(k));
+            close(e);
+        }
+        if (mkdirat(at, "d", 0755) != 0) throw std::runtime_error("mkdirat d");
+        int down = openat(at, "d", O_RDONLY | O_DIRECTORY);
+        close(at);
+        at = down;
+    }
+    if (at < 0) throw std::runtime_error("open of the chain");
+    write_song_at(at, "DEEP.RCP");
+    close(at);
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
+}  // namespace
+
+TEST(Recursive, TreeDeeperThanTheLongestPathIsWalkedWithFewDescriptors) {
+    Folder dir;
+    dir.folder("t");
+    constexpr int depth = 2100;  // "d/" 2,100 times: 4,200 bytes, more than PATH_MAX
+    DeepChain chain{dir.at("t"), depth};
+    // Folders near the top and near the bottom with a subfolder still to
+    // walk when the walk comes back up: more of them than the walk keeps
+    // open, so that it has to reach some of them again.
+    std::vector<int> siblings;
+    for (int k = 3; k <= 12; ++k) siblings.push_back(k);
+    for (int k = 2000; k <= 2010; ++k) siblings.push_back(k);
+    make_chain(chain, siblings);
+    // A folder's subfolders in order, "d" before "e": the deepest song
+    // first, then the "e" of each folder on the way back up.
+    std::vector<std::string> expected = {repeated("d/", depth) + "DEEP.RCP"};
+    for (auto k = siblings.rbegin(); k != siblings.rend(); ++k)
+        expected.push_back(repeated("d/", *k) + "e/" + sibling_song(*k));
+    // The usual limit, and one that leaves the walk a dozen descriptors.
+    for (long limit : {1024L, 16L}) {
+        SCOPED_TRACE(limit);
+        ChildSetup setup;
+        setup.descriptor_limit = limit;
+        RunResult run = run_vorn({"--recursive", "t"}, dir.path, setup);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(listed_names(run.out), expected);
+    }
+}
+
+// ---- --recursive: folders that cannot be read.
+
+TEST(Recursive, FolderThatCannotBeReadIsNamedAndTheWalkGoesOn) {
+    Folder dir;
+    for (const char* folder : {"top/a", "top/b", "locked", "enter", "empty/shut"}) dir.folder(folder);
+    for (const char* name : {"top/A.RCP", "top/a/IN.RCP", "top/b/B.RCP", "locked/L.RCP", "enter/IN.RCP",
+                             "empty/shut/S.RCP"})
+        dir.song(name);
+    // Closed to all but their owner; "enter" may be entered, not read.
+    for (const char* folder : {"top/a", "locked", "empty/shut"})
+        if (chmod(dir.at(folder).c_str(), 0) != 0) throw std::runtime_error("chmod");
+    if (chmod(dir.at("enter").c_str(), 0711) != 0) throw std::runtime_error("chmod");
+    ChildSetup setup;
+    std::string why_not;
+    if (!run_as_other_user(setup, dir.path, why_not)) GTEST_SKIP() << why_not;
+    if (run_vorn({"top/"}, dir.path, setup).status == child_cannot_change_user)
+        GTEST_SKIP() << "running as root, and the user cannot be changed to nobody here";
+
+    const std::vector<std::string> top = {"A.RCP", "b/B.RCP"};
+    const std::vector<ArgumentCase> cases = {
+        // A subfolder: its path with a final "/", the others still listed, status 1.
+        {{"--recursive", "top"}, top, cannot_read("top/a/"), 1},
+        {{"--recursive", "top/"}, top, cannot_read("top/a/"), 1},
+        {{"--recursive", "top/*.RCP"}, top, cannot_read("top/a/"), 1},
+        {{"--recursive", "top/?.RCP"}, top, cannot_read("top/a/"), 1},
+        // The argument's own folder, then the one not-found message.
+        {{"--recursive", "locked"}, {}, cannot_read("locked/") + not_found("locked/*.*"), 1},
+        {{"--recursive", "locked/L.RCP"}, {}, cannot_read("locked/") + not_found("locked/L.RCP"), 1},
+        {{"--recursive", "enter/IN.RCP"}, {}, cannot_read("enter/") + not_found("enter/IN.RCP"), 1},
+        // A tree whose only song lies in a folder that cannot be read.
+        {{"--recursive", "empty/"}, {}, cannot_read("empty/shut/") + not_found("empty/*.*"), 1},
+        // Each argument in turn.
+        {{"--recursive", "locked/", "top"}, top, cannot_read("locked/") + not_found("locked/*.*") + cannot_read("top/a/"), 1},
+        // Without --recursive nothing changes: a folder's own songs, and a
+        // name in full looked up in a folder that may only be entered.
+        {{"top/"}, {"A.RCP"}, "", 0},
+        {{"enter/IN.RCP"}, {"IN.RCP"}, "", 0},
+        {{"locked/"}, {}, not_found("locked/*.*"), 1},
+    };
+    run_cases(cases, dir.path, setup);
+    // The current folder, when it is the one that cannot be read.
+    run_cases({{{"--recursive", "*.RCP"}, {}, cannot_read("./") + not_found("*.RCP"), 1}}, dir.at("enter"), setup);
+    for (const char* folder : {"top/a", "locked", "empty/shut"}) chmod(dir.at(folder).c_str(), 0755);
 }
 
 // ---- Standard input.

@@ -256,19 +256,8 @@ TEST(Names, FolderThatMayBeEnteredButNotReadGivesOnlyNamedFiles) {
     write_file(folder + "/.HIDDEN.RCP", plain_song());
     if (chmod(folder.c_str(), 0711) != 0) throw std::runtime_error("chmod");
     ChildSetup setup;
-    setup.as_nobody = root;
-    if (root) {
-        // The build may lie under a folder that nobody cannot enter (a checkout
-        // inside `mktemp -d`): nobody runs a copy of the program in the test's
-        // folder, which it can reach when every folder above it may be entered.
-        for (std::filesystem::path above = std::filesystem::path(dir).parent_path();; above = above.parent_path()) {
-            struct stat info {};
-            if (stat(above.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
-                GTEST_SKIP() << "other users cannot enter " << above << ", so nobody cannot reach the test's folder";
-            if (above == above.parent_path()) break;
-        }
-        setup.program = copy_of_vorn(dir);
-    }
+    std::string why_not;
+    if (!run_as_other_user(setup, dir, why_not)) GTEST_SKIP() << why_not;
 
     RunResult named = run_vorn({"d/IN.RCP"}, dir, setup);
     if (root && named.status == child_cannot_change_user)

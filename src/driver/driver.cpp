@@ -107,39 +107,89 @@ void list_standard_input(Run& run) {
 }
 
 // Searches the folder `prefix` for `name_pattern` and lists the song files
-// found; under --recursive every folder below it too, each folder's own
-// files before its subfolders. False when no song file was found.
+// found. False when no song file was found.
 bool list_found(Run& run, const std::string& prefix, const std::string& name_pattern) {
     bool found = false;
-    // The folders below `prefix` still to search, the next one last.
-    std::vector<std::string> pending{std::string()};
-    while (!pending.empty()) {
-        std::string below = std::move(pending.back());
-        pending.pop_back();
-        DirSearch search;
-        search.want_folders = run.options.recursive;
-        FindEntry entry;
-        for (bool more = find_first(search, prefix + below, name_pattern, entry); more;
-             more = find_next(search, entry)) {
-            if (!is_rcp_name(entry.name)) continue;
-            found = true;
-            // The FILE NAME line shows the path below the argument's folder.
-            if (!below.empty()) {
-                entry.name = below + entry.name;
-                entry.shown_name = shown_name(below) + entry.shown_name;
-            }
-            list_file(run, prefix, entry);
-            if (run.listing.failed) return true;
-        }
-        // Like any allocation of the run that fails, this ends the run.
-        if (search.out_of_memory) throw std::bad_alloc();
-        for (auto folder = search.folders.rbegin(); folder != search.folders.rend(); ++folder)
-            pending.push_back(below + *folder + folder_separator);
+    DirSearch search;
+    FindEntry entry;
+    for (bool more = find_first(search, prefix, name_pattern, entry); more; more = find_next(search, entry)) {
+        if (!is_rcp_name(entry.name)) continue;
+        found = true;
+        list_file(run, prefix, entry);
+        if (run.listing.failed) return true;
     }
+    // Like any allocation of the run that fails, this ends the run.
+    if (search.out_of_memory) throw std::bad_alloc();
     return found;
 }
 
-// Lists what one file argument names; false when it finds no song file.
+// Lists the song file `entry` of the folder the walk is in; the FILE NAME
+// line shows its path below the walk's top.
+void list_walk_file(Run& run, TreeWalk& walk, FindEntry& entry) {
+    InputFile file = open_walk_file(walk, entry, run.input_buffer);
+    entry.name = walk.below + entry.name;
+    entry.shown_name = shown_name(walk.below) + entry.shown_name;
+    std::string shown_path = shown_name(walk.top) + entry.shown_name;
+    const std::string opened_path = walk.top + entry.name;
+    if (!file.open) {
+        report_cannot_read(run, shown_path.c_str(), opened_path);
+        return;
+    }
+    list_stream(run, file, shown_path.c_str(), entry, opened_path);
+}
+
+// The folder the walk is in, with a final separator, as the messages show
+// it and as it is opened.
+bool is_current_folder(const TreeWalk& walk) { return walk.top.empty() && walk.below.empty(); }
+std::string shown_folder(const TreeWalk& walk) {
+    if (is_current_folder(walk)) return std::string(".") + folder_separator;
+    return shown_name(walk.top) + shown_name(walk.below);
+}
+std::string opened_folder(const TreeWalk& walk) {
+    if (is_current_folder(walk)) return std::string(".") + folder_separator;
+    return walk.top + walk.below;
+}
+
+// Lists the song files matching `name_pattern` in the folder `prefix` and in
+// every folder below it, each folder's own files before its subfolders; one
+// not-found message when there is none. A folder that cannot be read is
+// named, and the walk goes on without it. False when no song file was found
+// or a folder could not be read.
+bool list_tree(Run& run, const std::string& prefix, const std::string& name_pattern) {
+    bool found = false;
+    bool all_read = true;
+    TreeWalk walk;
+    start_walk(walk, prefix, name_pattern);
+    while (next_folder(walk)) {
+        if (walk.unreadable) {
+            report_cannot_read(run, shown_folder(walk).c_str(), opened_folder(walk));
+            all_read = false;
+            continue;
+        }
+        FindEntry entry;
+        while (find_next(walk.search, entry)) {
+            if (!is_rcp_name(entry.name)) continue;
+            found = true;
+            list_walk_file(run, walk, entry);
+            if (run.listing.failed) return true;
+        }
+    }
+    if (!found) report_not_found(run, shown_name(prefix + name_pattern).c_str());
+    return found && all_read;
+}
+
+// Lists the songs of `folder` (ending in a separator), under --recursive its
+// tree; false when none was found or a folder could not be read.
+bool list_folder(Run& run, const std::string& folder) {
+    constexpr const char* every_name = "*.*";
+    if (run.options.recursive) return list_tree(run, folder, every_name);
+    if (list_found(run, folder, every_name)) return true;
+    report_not_found(run, shown_name(folder + every_name).c_str());
+    return false;
+}
+
+// Lists what one file argument names; false when it finds no song file, or
+// when a folder of its tree could not be read.
 bool list_argument(Run& run, const std::string& argument) {
     if (argument == "-") {
         list_standard_input(run);
@@ -148,31 +198,25 @@ bool list_argument(Run& run, const std::string& argument) {
     SplitPath split = split_path(argument);
     const std::string prefix = split.drive + split.directory;
     const std::string name = split.base_name + split.extension;
-    constexpr const char* every_name = "*.*";
-    if (name.empty() && !prefix.empty()) {
-        // "FOLDER/": the songs of that folder.
-        if (list_found(run, prefix, every_name)) return true;
-        report_not_found(run, shown_name(prefix + every_name).c_str());
-        return false;
-    }
+    // "FOLDER/": the songs of that folder; under --recursive a folder's name
+    // alone names its tree too.
+    if (name.empty() && !prefix.empty()) return list_folder(run, prefix);
+    if (run.options.recursive && !has_wildcard(name) && is_directory(argument))
+        return list_folder(run, argument + folder_separator);
+    const std::string pattern = split.base_name + (is_rcp_extension(split.extension) ? split.extension : ".*");
+    if (run.options.recursive) return list_tree(run, prefix, pattern);
     // A song named in full is looked up, not searched for: a shell's
     // expansion of thousands of names then costs no directory read each.
-    if (!run.options.recursive && !has_wildcard(name) && is_rcp_name(name)) {
+    if (!has_wildcard(name) && is_rcp_name(name)) {
         FindEntry entry;
         if (find_named_file(prefix, name, entry)) {
             list_file(run, prefix, entry);
             return true;
         }
     }
-    const std::string pattern = split.base_name + (is_rcp_extension(split.extension) ? split.extension : ".*");
     if (list_found(run, prefix, pattern)) return true;
     // A folder's name alone lists its songs when no song file takes that name.
-    if (!has_wildcard(name) && is_directory(argument)) {
-        const std::string folder = argument + folder_separator;
-        if (list_found(run, folder, every_name)) return true;
-        report_not_found(run, shown_name(folder + every_name).c_str());
-        return false;
-    }
+    if (!has_wildcard(name) && is_directory(argument)) return list_folder(run, argument + folder_separator);
     report_not_found(run, shown_name(prefix + pattern).c_str());
     return false;
 }

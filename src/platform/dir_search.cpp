@@ -102,19 +102,10 @@ void sort_folders(std::vector<std::string>& folders) {
     for (std::size_t i = 0; i < folders.size(); ++i) folders[i] = std::move(keyed[i].second);
 }
 
-}  // namespace
-
-bool find_first(DirSearch& search, const std::string& directory, const std::string& name_pattern,
-                FindEntry& entry) {
-    search.entries.clear();
-    search.folders.clear();
-    search.next = 0;
-    search.out_of_memory = false;
-    try {
-        if (!read_directory(search, directory, name_pattern)) search.out_of_memory = true;
-    } catch (const std::bad_alloc&) {
-        search.out_of_memory = true;
-    }
+// Puts what a read of a folder found in order, or empties the search when
+// the read or the order ran out of memory.
+void finish_search(DirSearch& search, bool read) {
+    search.out_of_memory = !read;
     if (!search.out_of_memory) {
         try {
             sort_folders(search.folders);
@@ -125,16 +116,104 @@ bool find_first(DirSearch& search, const std::string& directory, const std::stri
     if (search.out_of_memory) {
         search.entries.clear();
         search.folders.clear();
-        return false;
+        return;
     }
     std::sort(search.entries.begin(), search.entries.end(), [](const FindEntry& a, const FindEntry& b) {
         return shows_before(a.shown_name, a.name, b.shown_name, b.name);
     });
+}
+
+void clear_search(DirSearch& search) {
+    search.entries.clear();
+    search.folders.clear();
+    search.next = 0;
+    search.out_of_memory = false;
+}
+
+}  // namespace
+
+bool find_first(DirSearch& search, const std::string& directory, const std::string& name_pattern,
+                FindEntry& entry) {
+    clear_search(search);
+    bool read = false;
+    try {
+        read = read_directory(search, directory, name_pattern);
+    } catch (const std::bad_alloc&) {
+    }
+    finish_search(search, read);
     return find_next(search, entry);
 }
 
 bool find_next(DirSearch& search, FindEntry& entry) {
     if (search.next >= search.entries.size()) return false;
     entry = search.entries[search.next++];
+    return true;
+}
+
+void start_walk(TreeWalk& walk, const std::string& top, const std::string& name_pattern) {
+    walk.top = top;
+    walk.name_pattern = name_pattern;
+    walk.levels.clear();
+    walk.below.clear();
+    clear_search(walk.search);
+    walk.search.want_folders = true;
+    walk.unreadable = false;
+    walk.over = false;
+}
+
+bool next_folder(TreeWalk& walk) {
+    clear_search(walk.search);
+    walk.unreadable = false;
+    if (walk.over) return false;
+    if (walk.levels.empty()) {
+        walk.levels.emplace_back();
+    } else {
+        // Up to the nearest folder with a subfolder still to walk, then into that.
+        std::size_t to = walk.levels.size() - 1;
+        while (walk.levels[to].folders.empty()) {
+            if (to == 0) {
+                walk.over = true;
+                walk.levels.clear();
+                return false;
+            }
+            --to;
+        }
+        climb_walk(walk, to);
+        while (walk.levels.size() > to + 1) {
+            walk.below.resize(walk.below.size() - walk.levels.back().name.size() - 1);
+            walk.levels.pop_back();
+        }
+        std::vector<std::string>& folders = walk.levels.back().folders;
+        WalkLevel next;
+        next.name = std::move(folders.back());
+        folders.pop_back();
+        walk.below += next.name;
+        walk.below += folder_separator;
+        walk.levels.push_back(std::move(next));
+    }
+    FolderRead read = FolderRead::no_memory;
+    try {
+        read = read_walk_folder(walk);
+    } catch (const std::bad_alloc&) {
+    }
+    // A top that is not there is no folder that cannot be read: it holds nothing.
+    if (read == FolderRead::missing && walk.levels.size() == 1) {
+        walk.over = true;
+        walk.levels.clear();
+        return false;
+    }
+    if (read == FolderRead::unreadable || read == FolderRead::missing) {
+        // A folder that went away while its parent was walked cannot be read.
+        clear_search(walk.search);
+        walk.unreadable = true;
+        return true;
+    }
+    finish_search(walk.search, read == FolderRead::done);
+    if (walk.search.out_of_memory) throw std::bad_alloc();
+    // Kept in reverse, so that the next one is taken from the end.
+    std::vector<std::string>& pending = walk.levels.back().folders;
+    pending.assign(std::make_move_iterator(walk.search.folders.rbegin()),
+                   std::make_move_iterator(walk.search.folders.rend()));
+    walk.search.folders.clear();
     return true;
 }

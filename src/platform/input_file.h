@@ -53,6 +53,9 @@ struct InputFile {
 // and so does the file that standard output writes to.
 // The buffer must be made; it stays lent to the file while the file is read.
 InputFile open_input(const std::string& path, InputBuffer& buffer);
+// As open_input, for the file `name` of the open folder `folder`, a
+// descriptor: POSIX reaches the files of a folder below the longest path so.
+InputFile open_input_in(std::intptr_t folder, const std::string& name, InputBuffer& buffer);
 // A song of `size` bytes at `data`, which must outlive the reads.
 InputFile open_memory_input(const std::uint8_t* data, std::size_t size);
 // For open_input of each system: the file of a handle that was opened and

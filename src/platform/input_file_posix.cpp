@@ -26,14 +26,16 @@ bool is_standard_output(std::intptr_t handle) {
     return fstat(static_cast<int>(handle), &file) == 0 && is_standard_output_file(file);
 }
 
-InputFile open_input(const std::string& path, InputBuffer& buffer) {
+InputFile open_input(const std::string& path, InputBuffer& buffer) { return open_input_in(AT_FDCWD, path, buffer); }
+
+InputFile open_input_in(std::intptr_t folder, const std::string& name, InputBuffer& buffer) {
     if (buffer.bytes == nullptr) return InputFile{};
     // Without O_NONBLOCK the open of a FIFO would wait for a writer; a
     // regular file ignores the flag when it is read. O_NOCTTY: a terminal
     // named here must not become the program's own.
     int fd = -1;
     do {
-        fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        fd = openat(static_cast<int>(folder), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return InputFile{};
     FileHandle handle(fd);

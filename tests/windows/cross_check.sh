@@ -42,6 +42,14 @@ cp "$songs/demo.RCP" "$songs/NOTE.TXT"
 cp "$songs/demo.RCP" "$songs/ピアノ.RCP"
 cp "$songs/every-record.RCP" "$songs/春の小川.rcp"
 cp "$songs/long-chains.RCP" "$songs/ソング.R36"
+# A tree for --recursive: a folder's own songs, subfolders in their order,
+# a Japanese one, a hidden one and one without songs.
+mkdir -p "$songs/album/inner" "$songs/album/ピアノ" "$songs/album/.hidden" "$songs/album/none"
+cp "$songs/demo.RCP" "$songs/album/A.RCP"
+cp "$songs/every-record.RCP" "$songs/album/inner/B.R36"
+cp "$songs/demo.RCP" "$songs/album/ピアノ/曲.RCP"
+cp "$songs/demo.RCP" "$songs/album/.hidden/H.RCP"
+cp "$songs/demo.RCP" "$songs/album/none/NOTE.TXT"
 # Last writes on both sides of the daylight saving changes, and before 1980.
 touch -d "2026-03-08 06:59:58 UTC" "$songs/every-record.RCP"
 touch -d "2026-03-08 07:00:00 UTC" "$songs/deep-repeats.RCP"
@@ -50,6 +58,11 @@ touch -d "1979-12-31 23:00:00 UTC" "$songs/tie-flood.RCP"
 
 passed=0
 failed=0
+# Under --recursive the paths below the folder are written with the
+# system's separator: with unify_separators=1, every "\" of both sides is
+# made "/" before they are compared (a second byte 5C of a code page 932
+# pair alike on both).
+unify_separators=0
 compare() {
   local locale=$1
   shift
@@ -58,6 +71,9 @@ compare() {
     >"$work/n.out" 2>"$work/n.err") || native_status=$?
   (cd "$songs" && LANG=$locale LC_ALL=$locale TZ=$zone wine "$windows/vorn.exe" "$@" \
     >"$work/w.out" 2>"$work/w.err") || windows_status=$?
+  if [ "$unify_separators" = 1 ]; then
+    LC_ALL=C sed -i 's|\\|/|g' "$work/n.out" "$work/n.err" "$work/w.out" "$work/w.err"
+  fi
   if [ "$native_status" = "$windows_status" ] && cmp -s "$work/n.out" "$work/w.out" &&
     cmp -s "$work/n.err" "$work/w.err"; then
     passed=$((passed + 1))
@@ -86,6 +102,14 @@ for locale in C.UTF-8 ja_JP.UTF-8; do
   compare "$locale" NONE.RCP
   compare "$locale" '?????.R*'
   compare "$locale" /H
+  unify_separators=1
+  compare "$locale" --recursive album
+  compare "$locale" --recursive album/ /T1
+  compare "$locale" --recursive 'album/?.R*'
+  compare "$locale" --recursive '*.R36' /S
+  compare "$locale" --recursive album/none
+  compare "$locale" --recursive nowhere/
+  unify_separators=0
 done
 for zone in America/New_York Europe/Berlin Asia/Tokyo; do
   compare C.UTF-8 '*.RCP' /T0

@@ -225,7 +225,7 @@ TEST(WindowsProgram, TypedNamesFoldersAndRecursion) {
     std::filesystem::path dir = make_temp_dir();
     for (const wchar_t* name : {L"SONG.RCP", L"TUNE.R36", L"HIDDEN.RCP", L"songs\\A.RCP", L"songs\\B.R36",
                                 L"songs\\sub\\C.RCP", L"songs\\hid\\H.RCP", L"songs\\\u66f2\\D.RCP",
-                                L"empty.RCP\\.keep"}) {
+                                L"empty.RCP\\.keep", L"other\\songs.RCP"}) {
         std::filesystem::create_directories((dir / name).parent_path());
         write_wide(dir / name, demo_song());
     }
@@ -255,6 +255,8 @@ TEST(WindowsProgram, TypedNamesFoldersAndRecursion) {
         // Below: the folder's own files, then its subfolders; paths with "\"; the hidden folder left out.
         {{"--recursive", "songs\\"}, {"A.RCP", "B.R36", "sub\\C.RCP", kyoku + "\\D.RCP"}, 0},
         {{"--recursive", "songs\\?.RCP"}, {"A.RCP", "sub\\C.RCP", kyoku + "\\D.RCP"}, 0},
+        // A folder's name alone is its tree: other\songs.RCP is not searched for.
+        {{"--recursive", "songs"}, {"A.RCP", "B.R36", "sub\\C.RCP", kyoku + "\\D.RCP"}, 0},
         // "/" begins a switch on Windows, "--" ends the switches.
         {{"/S", "--", "SONG.RCP"}, {"SONG.RCP"}, 0},
     };
@@ -267,6 +269,32 @@ TEST(WindowsProgram, TypedNamesFoldersAndRecursion) {
     RunResult empty = run_vorn({"empty.RCP"}, dir.string());
     EXPECT_NE(empty.err.find("[empty.RCP\\*.*]"), std::string::npos);
     SetFileAttributesW((dir / L"HIDDEN.RCP").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Folders below the 260 characters of a plain path, made and removed by
+// their full paths in the \\?\ form.
+TEST(WindowsProgram, RecursiveWalkGoesBelowTheShortPathLimit) {
+    const std::string dir = make_temp_dir();
+    const std::wstring top = L"\\\\?\\" + std::filesystem::absolute(dir).make_preferred().wstring();
+    const std::wstring name = L"a folder with a long name";
+    std::vector<std::wstring> folders;
+    std::wstring path = top + L"\\t";
+    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+    std::string shown;
+    for (int depth = 0; depth < 40; ++depth) {
+        path += L"\\" + name;
+        ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << depth;
+        folders.push_back(path);
+        shown += "a folder with a long name\\";
+    }
+    ASSERT_GT(path.size(), 1000u);
+    write_wide(path + L"\\DEEP.RCP", demo_song());
+    RunResult run = run_vorn({"--recursive", "t"}, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(listed_names(run.out), std::vector<std::string>{shown + "DEEP.RCP"});
+    DeleteFileW((path + L"\\DEEP.RCP").c_str());
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) RemoveDirectoryW(folder->c_str());
 }
 
 TEST(WindowsProgram, HelpVersionAndUnknownOptionEndTheirLinesInCrLf) {
