@@ -134,6 +134,7 @@ TEST(JsonOutput, PathOfTheFileObjectOpensTheFileAgain) {
         std::string path;        // "path"
         std::string path_bytes;  // "path_bytes"; empty: none
         bool posix_only;         // Windows stores no such name
+        bool recursive = false;  // under --recursive
     };
     const Case cases[] = {
         {"ピアノ.RCP", "ピアノ.RCP", "ピアノ.RCP", "ピアノ.RCP", "", false},
@@ -148,6 +149,9 @@ TEST(JsonOutput, PathOfTheFileObjectOpensTheFileAgain) {
         {"\u00AC.RCP", "\u00AC.RCP", "\uFFE2.RCP", "\u00AC.RCP", "", false},
         {"曲集/ピアノ.RCP", "曲集/ピアノ.RCP", "ピアノ.RCP", "曲集/ピアノ.RCP", "", false},
         {"曲集/ピアノ.RCP", "曲集/*", "ピアノ.RCP", "曲集/ピアノ.RCP", "", false},
+        // Found by the tree walk, below the folder named and below the current one.
+        {"曲集/ピアノ.RCP", "曲集", "ピアノ.RCP", "曲集/ピアノ.RCP", "", false, true},
+        {"曲集/ヒ\u309Aアノ.RCP", "*.RCP", "曲集/ピアノ.RCP", "曲集/ヒ\u309Aアノ.RCP", "", false, true},
         // ピアノ.RCP in Shift_JIS bytes, typed and found.
         {"\x83\x73\x83\x41\x83\x6d.RCP", "\x83\x73\x83\x41\x83\x6d.RCP", "ピアノ.RCP", "ピアノ.RCP",
          "83738341836D2E524350", true},
@@ -170,7 +174,8 @@ TEST(JsonOutput, PathOfTheFileObjectOpensTheFileAgain) {
         std::filesystem::path at = std::filesystem::path(dir) / stored;
         std::filesystem::create_directories(at.parent_path());
         std::ofstream(at, std::ios::binary) << contents;
-        const RunResult run = run_vorn({"--json", c.argument}, dir);
+        const RunResult run =
+            c.recursive ? run_vorn({"--json", "--recursive", c.argument}, dir) : run_vorn({"--json", c.argument}, dir);
         ASSERT_EQ(run.err, "");
         const json file = json::parse(run.out.substr(0, run.out.find('\n')));
         EXPECT_EQ(file["name"], c.name);
