@@ -107,13 +107,20 @@ console_shows() {
     echo "DIFFERS: $3"
   fi
 }
-# The characters whatever the console's code page: 1252 could not show ピアノ.
-console_shows "" "FILE NAME :ピアノ.RCP" "the console did not show FILE NAME :ピアノ.RCP"
-# With --cp932 the exact bytes, which code page 1252 shows as the letters
-# of 83 73 83 41 83 6D.
-console_shows --cp932 "FILE NAME :âsâAâm.RCP" "with --cp932 the console did not get the code page 932 bytes"
-# JSON Lines are UTF-8, and the console shows their characters too.
-console_shows --json '"name":"ピアノ.RCP"' "the console did not show the JSON name ピアノ.RCP"
+skipped=0
+# script gives wine its terminal; a chroot or a container without /dev/pts has none.
+if script -q -e -c true /dev/null </dev/null >/dev/null 2>&1; then
+  # The characters whatever the console's code page: 1252 could not show ピアノ.
+  console_shows "" "FILE NAME :ピアノ.RCP" "the console did not show FILE NAME :ピアノ.RCP"
+  # With --cp932 the exact bytes, which code page 1252 shows as the letters
+  # of 83 73 83 41 83 6D.
+  console_shows --cp932 "FILE NAME :âsâAâm.RCP" "with --cp932 the console did not get the code page 932 bytes"
+  # JSON Lines are UTF-8, and the console shows their characters too.
+  console_shows --json '"name":"ピアノ.RCP"' "the console did not show the JSON name ピアノ.RCP"
+else
+  skipped=3
+  echo "cross-check: the 3 console cases skipped: script cannot open a pseudo-terminal here (no /dev/pts?)"
+fi
 
-echo "cross-check: $passed passed, $failed failed"
+echo "cross-check: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
