@@ -19,7 +19,7 @@ mkdir -p "$logs"
 bash tests/install_packages.sh
 
 release() {
-  cmake --preset release && cmake --build --preset release -j"$JOBS" && ctest --preset release -j"$JOBS"
+  cmake --preset release && cmake --build --preset release-tests -j"$JOBS" && ctest --preset release -j"$JOBS"
 }
 packaging() { bash tests/check_packaging.sh build/release; }
 json_schema() { bash tests/check_json.sh build/release; }
