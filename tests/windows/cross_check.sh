@@ -11,6 +11,14 @@ cd "$(dirname "$0")/../.."
 native=$(cd "${1:-build/release}" && pwd)
 windows=$(cd "${2:-build/windows}" && pwd)
 
+for tool in wine wineserver wineboot; do
+  command -v "$tool" >/dev/null || {
+    echo "cross_check.sh: needs $tool, which is missing here (Debian: apt-get install wine wine64; or bash tests/run_all.sh cross-check, which installs it)" >&2
+    exit 1
+  }
+done
+[ -e "$windows/vorn.exe" ] || { echo "cross_check.sh: no $windows/vorn.exe (cmake --build --preset windows)" >&2; exit 1; }
+
 export WINEPREFIX="$windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 
@@ -19,6 +27,11 @@ mkdir -p "$WINEPREFIX"
 # One wine server for all the runs, ended with this script.
 wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+# A prefix that tests/windows/run.sh has not made yet is made first: made
+# by the first program run in it, its messages would be taken for vorn.exe's.
+if [ ! -e "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >"$work/wineboot.log" 2>&1
+fi
 songs=$work/songs
 mkdir -p "$songs" "$work/seeds"
 

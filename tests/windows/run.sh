@@ -6,6 +6,12 @@ cd "$(dirname "$0")/../.."
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 bash tests/windows/setup.sh
+for tool in x86_64-w64-mingw32-g++-posix wine wineserver wineboot; do
+  command -v "$tool" >/dev/null || {
+    echo "windows/run.sh: needs $tool, which is missing here (Debian: the packages of the step windows in tests/packages.txt)" >&2
+    exit 1
+  }
+done
 
 started=$SECONDS
 cmake --preset windows
