@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds vorn.exe and the test suite with the windows preset and runs the
+# Builds vorn.exe and the test suite with the windows presets and runs the
 # tests under wine, headless and quiet, in a prefix inside the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -15,7 +15,7 @@ done
 
 started=$SECONDS
 cmake --preset windows
-cmake --build --preset windows -j"$jobs"
+cmake --build --preset windows-tests -j"$jobs"
 echo "windows build: $((SECONDS - started)) s"
 
 # vorn.exe must need no DLL of the toolchain (libstdc++, libgcc, winpthread).
