@@ -95,8 +95,7 @@ libcxx() {
 fuzz() { bash fuzz/run.sh 60; }
 windows() { bash tests/windows/run.sh; }
 cross_check() {
-  release_suite && bash tests/windows/setup.sh && cmake --preset windows &&
-    cmake --build --preset windows --target vorn -j"$JOBS" &&
+  release_suite && bash tests/windows/setup.sh && cmake --preset windows && cmake --build --preset windows -j"$JOBS" &&
     bash tests/windows/cross_check.sh build/release build/windows
 }
 
