@@ -27,6 +27,6 @@ else()
     set(VORN_GTEST_FOUND TRUE)
   else()
     message(STATUS "GoogleTest not found: building vorn without its tests (Debian: apt-get install "
-                   "libgtest-dev; or run bash tests/run_all.sh, which installs what the tests need)")
+                   "libgtest-dev; or bash tests/run_all.sh release, which installs what the suite needs and runs it)")
   endif()
 endif()

@@ -13,7 +13,8 @@ fail() {
   exit 1
 }
 
-python3 -c 'import jsonschema' 2>/dev/null || fail "needs python3-jsonschema"
+python3 -c 'import jsonschema' 2>/dev/null ||
+  fail "needs python3 with its module jsonschema, which is missing here (Debian: apt-get install python3-jsonschema; or bash tests/run_all.sh json-schema, which installs it)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/seeds" "$work/songs"

@@ -2,12 +2,20 @@
 # Installs the Debian packages of tests/packages.txt that this machine lacks,
 # with apt-get (as root, or through sudo). On a system without dpkg it only
 # names them.
-#   tests/install_packages.sh [GROUP]     (default: every group)
+#   tests/install_packages.sh [STEP...]     (those of the steps named; default: every one)
 set -euo pipefail
 list=$(dirname "$0")/packages.txt
-group=${1:-}
+steps=" $* "
 
-mapfile -t wanted < <(sed 's/#.*//' "$list" | awk -v group="$group" 'NF && (group == "" || index("," $2 ",", "," group ",")) { print $1 }')
+mapfile -t wanted < <(sed 's/#.*//' "$list" | awk -v steps="$steps" '
+  NF {
+    n = split($2, needed_by, ",")
+    for (i = 1; i <= n; i++)
+      if (steps == "  " || index(steps, " " needed_by[i] " ")) { print $1; break }
+  }')
+if [ ${#wanted[@]} -eq 0 ]; then
+  exit 0
+fi
 if ! command -v dpkg-query >/dev/null; then
   echo "install_packages.sh: no dpkg here; the tests need the Debian packages ${wanted[*]} or their like" >&2
   exit 0

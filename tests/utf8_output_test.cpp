@@ -6,11 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -20,6 +17,7 @@
 
 #include "fixture/capture.h"
 #include "fixture/expected_messages.h"
+#include "fixture/pseudo_terminal.h"
 #include "platform/output.h"
 #include "song_builder/rcp_builder.h"
 
@@ -189,44 +187,6 @@ TEST(Utf8Output, UnmappedBytesBecomeTheReplacementCharacterAndTheListingGoesOn) 
 
 namespace {
 
-// A pseudo-terminal in raw mode, so that the line discipline passes every
-// byte as written (no CR added before an LF).
-struct Terminal {
-    int master = -1;
-    int slave = -1;
-    Terminal() {
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
-        termios settings{};
-        if (tcgetattr(slave, &settings) != 0) throw std::runtime_error("tcgetattr");
-        cfmakeraw(&settings);
-        if (tcsetattr(slave, TCSANOW, &settings) != 0) throw std::runtime_error("tcsetattr");
-    }
-    ~Terminal() {
-        if (master >= 0) close(master);
-        if (slave >= 0) close(slave);
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-    // Everything written to the terminal until its last writer closed it.
-    std::string read_until_closed() {
-        close(slave);
-        slave = -1;
-        std::string text;
-        char chunk[4096];
-        for (;;) {
-            ssize_t got = read(master, chunk, sizeof chunk);
-            if (got > 0) {
-                text.append(chunk, static_cast<std::size_t>(got));
-            } else if (got < 0 && errno == EINTR) {
-                continue;
-            } else {
-                break;  // EIO once no one holds the other side
-            }
-        }
-        return text;
-    }
-};
-
 struct TerminalRun {
     std::string terminal;  // what the terminal received
     std::string file;      // what the other stream's file received
@@ -264,6 +224,7 @@ std::string show(const std::vector<std::string>& settings) {
 }  // namespace
 
 TEST(Utf8Output, TerminalWithAUtf8LocaleGetsUtf8) {
+    SKIP_WITHOUT_PSEUDO_TERMINAL();
     std::string dir = demo_dir();
     const std::string cp932 = run_vorn({"DEMO.RCP"}, dir).out;
     const std::string utf8 = run_vorn({"--utf8", "DEMO.RCP"}, dir).out;
@@ -319,6 +280,7 @@ TEST(Utf8Output, TerminalWithAUtf8LocaleGetsUtf8) {
 // localedef whose names say nothing of their character sets, one of UTF-8
 // and one of EUC-JP.
 TEST(Utf8Output, InstalledLocaleIsJudgedByTheCLibrary) {
+    SKIP_WITHOUT_PSEUDO_TERMINAL();
     const std::string locales = make_temp_dir();
     auto make = [&](const char* charmap, const char* name) {
         std::string command = std::string("localedef -i ja_JP -f ") + charmap + " '" + locales + "/" + name +
@@ -355,6 +317,7 @@ TEST(Utf8Output, InstalledLocaleIsJudgedByTheCLibrary) {
 // The program's own texts are no listing: on a terminal, UTF-8 or not, they
 // are the same plain bytes with LF line ends as in a file.
 TEST(Utf8Output, HelpVersionAndUnknownOptionOnATerminalAreThePlainText) {
+    SKIP_WITHOUT_PSEUDO_TERMINAL();
     std::string dir = demo_dir();
     const std::string help = run_vorn({"--help"}, dir).out;
     ASSERT_EQ(help.find('\r'), std::string::npos);
@@ -372,6 +335,7 @@ TEST(Utf8Output, HelpVersionAndUnknownOptionOnATerminalAreThePlainText) {
 }
 
 TEST(Utf8Output, EachStreamDecidesForItself) {
+    SKIP_WITHOUT_PSEUDO_TERMINAL();
     std::string dir = demo_dir();
     const std::string cp932 = run_vorn({"DEMO.RCP"}, dir).out;
     const std::string utf8 = run_vorn({"--utf8", "DEMO.RCP"}, dir).out;

@@ -11,6 +11,14 @@ cd "$(dirname "$0")/../.."
 native=$(cd "${1:-build/release}" && pwd)
 windows=$(cd "${2:-build/windows}" && pwd)
 
+for tool in wine wineserver wineboot; do
+  command -v "$tool" >/dev/null || {
+    echo "cross_check.sh: needs $tool, which is missing here (Debian: apt-get install wine wine64; or bash tests/run_all.sh cross-check, which installs it)" >&2
+    exit 1
+  }
+done
+[ -e "$windows/vorn.exe" ] || { echo "cross_check.sh: no $windows/vorn.exe (cmake --build --preset windows)" >&2; exit 1; }
+
 export WINEPREFIX="$windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 
@@ -19,6 +27,11 @@ mkdir -p "$WINEPREFIX"
 # One wine server for all the runs, ended with this script.
 wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+# A prefix that tests/windows/run.sh has not made yet is made first: made
+# by the first program run in it, its messages would be taken for vorn.exe's.
+if [ ! -e "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >"$work/wineboot.log" 2>&1
+fi
 songs=$work/songs
 mkdir -p "$songs" "$work/seeds"
 
@@ -131,13 +144,20 @@ console_shows() {
     echo "DIFFERS: $3"
   fi
 }
-# The characters whatever the console's code page: 1252 could not show ピアノ.
-console_shows "" "FILE NAME :ピアノ.RCP" "the console did not show FILE NAME :ピアノ.RCP"
-# With --cp932 the exact bytes, which code page 1252 shows as the letters
-# of 83 73 83 41 83 6D.
-console_shows --cp932 "FILE NAME :âsâAâm.RCP" "with --cp932 the console did not get the code page 932 bytes"
-# JSON Lines are UTF-8, and the console shows their characters too.
-console_shows --json '"name":"ピアノ.RCP"' "the console did not show the JSON name ピアノ.RCP"
+skipped=0
+# script gives wine its terminal; a chroot or a container without /dev/pts has none.
+if script -q -e -c true /dev/null </dev/null >/dev/null 2>&1; then
+  # The characters whatever the console's code page: 1252 could not show ピアノ.
+  console_shows "" "FILE NAME :ピアノ.RCP" "the console did not show FILE NAME :ピアノ.RCP"
+  # With --cp932 the exact bytes, which code page 1252 shows as the letters
+  # of 83 73 83 41 83 6D.
+  console_shows --cp932 "FILE NAME :âsâAâm.RCP" "with --cp932 the console did not get the code page 932 bytes"
+  # JSON Lines are UTF-8, and the console shows their characters too.
+  console_shows --json '"name":"ピアノ.RCP"' "the console did not show the JSON name ピアノ.RCP"
+else
+  skipped=3
+  echo "cross-check: the 3 console cases skipped: script cannot open a pseudo-terminal here (no /dev/pts?)"
+fi
 
-echo "cross-check: $passed passed, $failed failed"
+echo "cross-check: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Builds vorn.exe and the test suite with the windows preset and runs the
+# Builds vorn.exe and the test suite with the windows presets and runs the
 # tests under wine, headless and quiet, in a prefix inside the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 bash tests/windows/setup.sh
+for tool in x86_64-w64-mingw32-g++-posix wine wineserver wineboot; do
+  command -v "$tool" >/dev/null || {
+    echo "windows/run.sh: needs $tool, which is missing here (Debian: the packages of the step windows in tests/packages.txt)" >&2
+    exit 1
+  }
+done
 
 started=$SECONDS
 cmake --preset windows
-cmake --build --preset windows -j"$jobs"
+cmake --build --preset windows-tests -j"$jobs"
 echo "windows build: $((SECONDS - started)) s"
 
 # vorn.exe must need no DLL of the toolchain (libstdc++, libgcc, winpthread).

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the Windows build and its tests under wine need, when missing
-# (the packages of the group "windows" in tests/packages.txt), and makes the
+# (the packages of the step "windows" in tests/packages.txt), and makes the
 # ja_JP.UTF-8 locale, wine's code page 932. Debian 12.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
