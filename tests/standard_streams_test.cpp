@@ -8,10 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +19,7 @@
 
 #include "fixture/capture.h"
 #include "fixture/expected_messages.h"
+#include "fixture/pseudo_terminal.h"
 #include "song_builder/rcp_builder.h"
 
 extern char** environ;
@@ -224,45 +223,6 @@ TEST(LostMessages, MakeTheStatusOneAndTheListingGoesOn) {
 
 namespace {
 
-// A pseudo-terminal in raw mode, so that every byte arrives as written;
-// `opened` is false where the system gives none.
-struct Terminal {
-    int master = -1;
-    int slave = -1;
-    bool opened = false;
-    Terminal() {
-        termios settings{};
-        opened = openpty(&master, &slave, nullptr, nullptr, nullptr) == 0 && tcgetattr(slave, &settings) == 0;
-        if (opened) {
-            cfmakeraw(&settings);
-            opened = tcsetattr(slave, TCSANOW, &settings) == 0;
-        }
-    }
-    ~Terminal() {
-        if (master >= 0) close(master);
-        if (slave >= 0) close(slave);
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-    // Everything written to the terminal until its last writer closed it.
-    std::string read_until_closed() {
-        close(slave);
-        slave = -1;
-        std::string text;
-        char chunk[4096];
-        for (;;) {
-            ssize_t got = read(master, chunk, sizeof chunk);
-            if (got > 0)
-                text.append(chunk, static_cast<std::size_t>(got));
-            else if (got < 0 && errno == EINTR)
-                continue;
-            else
-                break;  // EIO once no one holds the other side
-        }
-        return text;
-    }
-};
-
 // The test's environment with `locale` in place of its own locale settings.
 std::vector<std::string> environment_for(const std::string& locale) {
     std::vector<std::string> environment = {locale};
@@ -305,6 +265,7 @@ TEST(UnknownOption, ShownAsNamesAreOnItsStream) {
         {true, "LANG=C", {"--" + piano}, line(piano_cp932)},
     };
     const std::string dir = song_folder();
+    const bool terminal_missing = !pseudo_terminal_missing().empty();
     bool skipped = false;
     for (const Case& c : cases) {
         SCOPED_TRACE((c.terminal ? "terminal, " : "pipe, ") + c.locale + " " + show(c.args));
@@ -314,12 +275,12 @@ TEST(UnknownOption, ShownAsNamesAreOnItsStream) {
         std::string err;
         int status = -1;
         if (c.terminal) {
-            Terminal terminal;
-            if (!terminal.opened) {
+            if (terminal_missing) {
                 skipped = true;
                 close(out_fd);
                 continue;
             }
+            Terminal terminal;
             StartedProgram program = start_vorn(c.args, dir, out_fd, terminal.slave, setup);
             err = terminal.read_until_closed();
             status = wait_vorn(program).status;
@@ -336,5 +297,6 @@ TEST(UnknownOption, ShownAsNamesAreOnItsStream) {
         EXPECT_EQ(err, c.expected);
         EXPECT_EQ(take_file(out_fd), "");
     }
-    if (skipped) GTEST_SKIP() << "no pseudo-terminal here: the terminal cases did not run";
+    if (skipped) GTEST_SKIP() << "needs a pseudo-terminal for its terminal cases, and none can be opened here ("
+                              << pseudo_terminal_missing() << ")";
 }
