@@ -1,6 +1,7 @@
 #include "driver/messages.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/system_stream.h"
 
@@ -18,7 +19,7 @@ void end_message(Run& run) { out_flush(run.errors); }
 void bracketed(Run& run, const char* before, const char* text, const char* after) {
     if (!begin_message(run)) return;
     out_text(run.errors, before);
-    out_text(run.errors, text);
+    out_outside_text(run.errors, text, std::strlen(text));
     out_text(run.errors, after);
     end_message(run);
 }

@@ -60,8 +60,8 @@ void put_step_line(TextLine& line, int steps);
 // "<label>%s\n": "RYTHM %s\n", "CH.   %s\n", "MODE  %s\n"
 void put_named_line(TextLine& line, const char* label, const char* name);
 // "MEMO |%-36s|\n" of the cleaned comment
-void put_comment_line(TextLine& line, const char* comment);
+void put_comment_line(TextLine& line, TextGuard guard, const char* comment);
 // "\n\n======== TR. %2i === CH.%s === \n"
 void put_compact_line(TextLine& line, int block_position, const char* channel);
 // "MEMO:%-26s" of the cleaned comment, then "\n"
-void put_compact_comment_line(TextLine& line, const char* comment);
+void put_compact_comment_line(TextLine& line, TextGuard guard, const char* comment);
