@@ -659,6 +659,17 @@ TEST(Utf8OutStream, ManyLinesThroughManyDrains) {
     EXPECT_TRUE(stream.sunk() == expected);
 }
 
+TEST(OutStream, ALongNameForATerminalIsJudgedInWholeCharacters) {
+    // A name goes out in pieces of 128 bytes; the pair 0x82 0xA0 (あ) at
+    // bytes 127-128 must not be cut, or both its bytes would be judged alone.
+    MemoryStream stream(false);
+    out_use_terminal(stream.out);
+    const std::string name = std::string(127, 'A') + "\x82\xA0" + std::string(127, 'B') + "\x9B\x1B";
+    out_outside_text(stream.out, name.data(), name.size());
+    ASSERT_TRUE(out_finish(stream.out));
+    EXPECT_EQ(stream.sunk(), std::string(127, 'A') + "\x82\xA0" + std::string(127, 'B') + "??");
+}
+
 TEST(OutStream, LineFeedsThatPassTheRoomLeftInTheBuffer) {
     // 300 LFs with 300 bytes of room left: made line ends, they take 600 (or,
     // in UTF-8 mode, 300 with nothing after them), so the buffer goes out
