@@ -102,9 +102,8 @@ TEST(TextLine, TextsFromOutsideAreGuardedOneByteForOne) {
         {TextGuard::cp932, "\x01\x82\xA0\xFF", 7, "?\x82\xA0?   "},
     };
     for (const Case& c : cases) {
-        std::size_t room = c.expected.size();
-        EXPECT_EQ(written_in_room(room, [&](TextLine& line) { put_left_outside_text(line, c.guard, c.text.c_str(), c.width); }),
-                  c.expected)
+        auto write = [&](TextLine& line) { put_left_outside_text(line, c.guard, c.text.c_str(), c.width); };
+        EXPECT_EQ(written_in_room(c.expected.size(), write), c.expected)
             << testing::PrintToString(c.text);
     }
 }

@@ -45,7 +45,8 @@ ChannelText channel_text(unsigned channel, bool smpu_notation);
 
 // The writers of the track header's lines. Each writes its line through
 // `line` as the format beside it writes it, each LF as the line end; a line
-// taken with line_room bytes holds any of them.
+// taken with line_room bytes holds any of them. A comment goes as `guard`,
+// the stream's, says.
 
 // "\n\n=======  Truck No.%3i  ======= "
 void put_truck_line(TextLine& line, int block_position);

@@ -117,7 +117,8 @@ console_shows --cp932 "FILE NAME :âsâAâm.RCP" "with --cp932 the console did n
 # No byte of a song's text reaches the console as a control, with --cp932
 # too: ESC, LF, CR, TAB, DEL and 0x80, 0xA0, 0xFD, 0xFF show as "?".
 for switch in "" --cp932; do
-  console_shows "$switch" "TITLE: A?[2J?B?C?D?????" "the console got a control from a title (${switch:-no switch})" CONTROLS.RCP
+  console_shows "$switch" "TITLE: A?[2J?B?C?D?????" \
+    "the console got a control from a title (${switch:-no switch})" CONTROLS.RCP
 done
 # JSON Lines are UTF-8, and the console shows their characters too.
 console_shows --json '"name":"ピアノ.RCP"' "the console did not show the JSON name ピアノ.RCP"
