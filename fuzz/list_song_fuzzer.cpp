@@ -1,16 +1,22 @@
-// Lists an arbitrary byte string as one song file, five times in one
+// Lists an arbitrary byte string as one song file, seven times in one
 // process, through the same calls as the program: the switches go through
 // parse_options, the file is read from memory through list_stream, both
 // streams go into strings. The first two listings go through one run, as
 // the program lists one file after another, and must be the same bytes:
 // nothing of one listing may carry over into the next. The third is in
 // UTF-8 mode and must be the first one converted byte by byte, the CR of
-// each CR LF left out, by the plain reference conversion below. The fourth,
+// each CR LF left out, by the plain reference conversion below. The fourth
+// and the fifth are for a terminal. The one in code page 932 must hold no
+// control byte but its CR LF line ends and only whole characters, and must
+// be the first listing with some bytes of texts shown as "?", so that no
+// line end stands where the first has none; the one in UTF-8 must hold no
+// control byte but its LF line ends, as many as the fourth. The sixth,
 // under --json, must give the same messages, lines that each are one JSON
 // object ended by LF alone, and events whose bytes joined are each track's
-// records; the fifth, through the fourth's run, must be the same bytes. The JSON lines are read by the strict reader below, which keeps
-// only the members the check needs: a document built for each line of a
-// listing of megabytes took most of the time of an input.
+// records; the seventh, through the sixth's run, must be the same bytes.
+// The JSON lines are read by the strict reader below, which keeps only the
+// members the check needs: a document built for each line of a listing of
+// megabytes took most of the time of an input.
 //
 // Input layout: 4 bytes that choose the switches, then the file itself.
 //   byte 0: bit 0 /D, bit 1 /S, bit 2 /M, bit 3 /T,
@@ -134,10 +140,14 @@ struct Lister {
     TextSink errors_sink{written.errors};
     std::unique_ptr<Run> run = std::make_unique<Run>();
 
-    Lister(const Options& options, bool utf8) {
+    Lister(const Options& options, bool utf8, bool terminal = false) {
         run->options = options;
         if (!out_open(run->listing, listing_sink.file) || !out_open(run->errors, errors_sink.file)) std::abort();
         if (utf8 && (!out_use_utf8(run->listing) || !out_use_utf8(run->errors))) std::abort();
+        if (terminal) {
+            out_use_terminal(run->listing);
+            out_use_terminal(run->errors);
+        }
     }
     ~Lister() {
         if (!out_finish(run->listing) || !out_finish(run->errors)) std::abort();
@@ -209,6 +219,61 @@ std::string reference_utf8(const std::string& text) {
         }
     }
     return out;
+}
+
+// Whether `text` holds only whole characters of code page 932 and no control
+// byte but CR LF line ends.
+bool only_characters_and_line_ends(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = bytes[i];
+        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n') {
+            ++i;
+        } else if (is_control_byte(c) || c == 0x80 || c == 0xA0 || c >= 0xFD) {
+            return false;
+        } else if (is_lead_byte(c)) {
+            if (i + 1 == size || !is_trail_byte(bytes[i + 1])) return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+// Whether the terminal's listing is the file's with some bytes shown as "?":
+// a "?" stands for one byte of the file, or for the CR LF that an LF of a
+// text became there. So no line end of the terminal's lacks its own in the file.
+bool is_file_listing_shown(const std::string& terminal, const std::string& file) {
+    std::size_t at = 0;
+    for (const char c : terminal) {
+        if (at == file.size()) return false;
+        if (file[at] == c) {
+            ++at;
+        } else if (c == '?') {
+            at += file.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+        } else {
+            return false;
+        }
+    }
+    return at == file.size();
+}
+
+// No control byte but the LF line ends, as many as `line_ends`.
+bool only_lf_line_ends(const std::string& text, std::size_t line_ends) {
+    std::size_t count = 0;
+    for (const char c : text) {
+        if (c == '\n')
+            ++count;
+        else if (is_control_byte(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return count == line_ends;
+}
+
+std::size_t crlf_count(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++count;
+    return count;
 }
 
 // The records of track block `track` (from 1) up to and with its end record,
@@ -534,6 +599,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Lister lister(command.options, true);
         Listing utf8 = list_next(lister, file, file_size, first.listing.size() * 3 / 2);
         if (utf8.listing != reference_utf8(first.listing) || utf8.errors != reference_utf8(first.errors))
+            std::abort();
+    }
+    {
+        Lister lister(command.options, false, true);
+        Listing shown = list_next(lister, file, file_size, first.listing.size());
+        if (!only_characters_and_line_ends(shown.listing) || !is_file_listing_shown(shown.listing, first.listing) ||
+            shown.errors != first.errors)
+            std::abort();
+        Lister utf8_lister(command.options, true, true);
+        Listing utf8_shown = list_next(utf8_lister, file, file_size, first.listing.size() * 3 / 2);
+        if (!only_lf_line_ends(utf8_shown.listing, crlf_count(shown.listing)) ||
+            !only_lf_line_ends(utf8_shown.errors, crlf_count(shown.errors)))
             std::abort();
     }
     Options json_options = command.options;

@@ -126,6 +126,23 @@ SongBuilder long_chains() {
     return song;
 }
 
+// Texts whose bytes after the first control byte, which the cleaning blanks,
+// are controls, line ends and bytes that begin no character: what a
+// terminal is not given.
+SongBuilder control_texts() {
+    SongBuilder song;
+    song.track_count(1);
+    song.title("\x01" "A\x1B[2J\nB\rC\tD\x7F\x80\xA0\xFD\xFF\x82\xA0\xB1\x81");
+    song.memo(0, "\x01\n\n\x81\n\x9B" "1m\xE0");
+    song.text(0x1C6, 16, "\x01\r\n\x1B]0;x\x07\x9B");
+    song.rhythm(0, "\x01\r\n\t\x7F\xFD" "ab", 60, 10);
+    song.user_exclusive(0, "\x01\x1B[H\n\xA0\xFF", {0x41, 0xF7});
+    TrackBuilder& track = song.add_track();
+    track.comment = "\x01\t\r\n\x7F\x9B" "2J\x82\xA0";
+    track.comment_event("\x01\x1B[2K\rX\n\xFE").note(60, 48, 40, 100).end();
+    return song;
+}
+
 SongBuilder many_tracks(int count, std::uint8_t count_byte) {
     SongBuilder song;
     song.track_count(count_byte);
@@ -168,6 +185,7 @@ std::vector<Seed> songs() {
     odd_key.at(0x1C4) = 200;
     seeds.push_back({"song-key-200", odd_key});
 
+    seeds.push_back({"control-texts", control_texts().bytes()});
     seeds.push_back({"many-tracks-18", many_tracks(18, 0).bytes()});
     seeds.push_back({"many-tracks-20-of-36", many_tracks(20, 36).bytes()});
     seeds.push_back({"many-tracks-40", many_tracks(40, 40).bytes()});

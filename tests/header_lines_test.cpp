@@ -114,13 +114,13 @@ TEST(HeaderLines, TextLinesOfCleanedFields) {
     };
     for (const Case& c : cases) {
         for (const std::string& text : cleaned_texts(c.width, 3000)) {
-            ASSERT_EQ(written(put_text_line, c.label, text.c_str()),
+            ASSERT_EQ(written(put_text_line, TextGuard::none, c.label, text.c_str()),
                       formatted(c.format, text.c_str()))
                 << c.label << text;
         }
     }
     for (const std::string& text : cleaned_texts(memo_line_width, 3000)) {
-        ASSERT_EQ(written(put_memo_line, text.c_str()), formatted("|%-28s|\n", text.c_str()))
+        ASSERT_EQ(written(put_memo_line, TextGuard::none, text.c_str()), formatted("|%-28s|\n", text.c_str()))
             << text;
     }
 }
@@ -187,7 +187,7 @@ TEST(HeaderLines, RhythmLinesOfEveryNoteGateAndKey) {
                 rhythm.raw[rhythm_note_offset] = static_cast<std::uint8_t>(note);
                 rhythm.raw[rhythm_gate_offset] = static_cast<std::uint8_t>(gate);
                 char shown[rhythm_name_width + 2];
-                ASSERT_EQ(written(put_rhythm_line, rhythm, key),
+                ASSERT_EQ(written(put_rhythm_line, TextGuard::none, rhythm, key),
                           formatted("%-15s%-4s%3i%4i\n", field_text(rhythm.raw, shown), note_name(note, key),
                                     static_cast<int>(note), static_cast<int>(gate)))
                     << note << " " << gate << " " << key;
@@ -227,7 +227,7 @@ TEST(HeaderLines, UserExclusiveLinesOfEveryByte) {
             ended = byte == 0xF7;
         }
         expected += ended ? crlf("\n") : crlf(" F7\n");
-        ASSERT_EQ(written(put_user_exclusive_lines, entry, index), expected) << trial;
+        ASSERT_EQ(written(put_user_exclusive_lines, TextGuard::none, entry, index), expected) << trial;
     }
 }
 
@@ -281,10 +281,10 @@ TEST(TrackHeaderLines, TextLinesOfCleanedFields) {
             ASSERT_EQ(written(put_named_line, c.label, name), formatted(c.format, name));
     }
     for (const std::string& comment : cleaned_texts(track_comment_width, 3000)) {
-        ASSERT_EQ(written(put_comment_line, comment.c_str()),
+        ASSERT_EQ(written(put_comment_line, TextGuard::none, comment.c_str()),
                   formatted("MEMO |%-36s|\n", comment.c_str()))
             << comment;
-        ASSERT_EQ(written(put_compact_comment_line, comment.c_str()),
+        ASSERT_EQ(written(put_compact_comment_line, TextGuard::none, comment.c_str()),
                   formatted("MEMO:%-26s", comment.c_str()) + crlf("\n"))
             << comment;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,61 @@ TEST(TextLine, TextWritersStayInsideARoomOfExactlyTheirText) {
                   put_char(line, 'x');
               }),
               "\nx");
+}
+
+// A text from outside goes to a file or a pipe as put_text writes it; on a
+// terminal byte for byte, each byte the terminal would act on as "?". Each
+// room is exactly the expected length: one byte gives one.
+TEST(TextLine, TextsFromOutsideAreGuardedOneByteForOne) {
+    std::string controls;
+    for (int c = 0x01; c < 0x20; ++c) controls += static_cast<char>(c);
+    controls += '\x7F';
+    struct Case {
+        TextGuard guard;
+        std::string text;
+        int width;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {TextGuard::none, "a\nb\x1B\x80", 0, "a\r\nb\x1B\x80"},
+        {TextGuard::controls, controls, 0, std::string(32, '?')},
+        {TextGuard::cp932, controls, 0, std::string(32, '?')},
+        {TextGuard::controls, "a\nb", 5, "a?b  "},
+        // A terminal given UTF-8 gets U+FFFD for these from the conversion.
+        {TextGuard::controls, "\x80\xA0\xFD\xFE\xFF\x81", 0, "\x80\xA0\xFD\xFE\xFF\x81"},
+        {TextGuard::controls, "\x81\n", 0, "\x81?"},
+        {TextGuard::cp932, "\x80\xA0\xFD\xFE\xFF", 0, "?????"},
+        {TextGuard::cp932, "\x82\xA0\xB1\xDF\x81\x40\x81\x81\xFC\xFC", 0, "\x82\xA0\xB1\xDF\x81\x40\x81\x81\xFC\xFC"},
+        {TextGuard::cp932, "A\x9B", 0, "A?"},               // a first byte that ends the text
+        {TextGuard::cp932, "\x81\x1F\x81\x7F\x81 ", 0, "????? "},  // a first byte before no second byte
+        {TextGuard::cp932, "\x82\xA0\x82", 0, "\x82\xA0?"},
+        {TextGuard::cp932, "\x01\x82\xA0\xFF", 7, "?\x82\xA0?   "},
+    };
+    for (const Case& c : cases) {
+        auto write = [&](TextLine& line) { put_left_outside_text(line, c.guard, c.text.c_str(), c.width); };
+        EXPECT_EQ(written_in_room(c.expected.size(), write), c.expected)
+            << testing::PrintToString(c.text);
+    }
+}
+
+TEST(TextLine, WholeCharacterLengthCutsNoPair) {
+    struct Case {
+        const char* text;
+        std::size_t limit;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"AB", 5, 2},
+        {"ABC", 2, 2},
+        {"A\x82\xA0", 2, 1},
+        {"\x82\xA0\x82\xA0", 3, 2},
+        {"\x82\xA0\x82\xA0", 4, 4},
+        {"A\x81 B", 2, 2},  // a first byte without its second byte is one byte
+        {"\xB1\xB2\xB3", 2, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(whole_character_length(c.text, std::strlen(c.text), c.limit), c.expected)
+            << testing::PrintToString(c.text) << " within " << c.limit;
 }
 
 #ifndef NDEBUG

@@ -363,6 +363,147 @@ TEST(Utf8Output, EachStreamDecidesForItself) {
     EXPECT_EQ(c_locale.terminal, message_cp932);
 }
 
+// ---- Texts from the song and names on a terminal.
+
+namespace {
+
+// A song whose texts hold, after the first control byte (which the cleaning
+// blanks), every other control byte, CR, LF, TAB, 0x7F and bytes that begin
+// no character of code page 932.
+Bytes song_of_control_texts() {
+    SongBuilder song;
+    song.track_count(1);
+    song.title("\x01" "A\x1B[2J\x1B]0;x\x07" "\nB\rC\tD\x7F" "\x80\xA0\xFD\xFE\xFF" "\x82\xA0\xB1\x81");
+    std::string memo = "\x01";
+    for (char c = 0x02; c <= 0x1B; ++c) memo += c;
+    song.memo(0, memo + "Z");
+    song.memo(1, "\x01\x1C\x1D\x1E\x1F\x7F\x81\x1F\x82\xA0\x80\xE0");
+    song.text(0x1C6, 16, "\x01\x1B[31mRED\x1B[0m\x9B");  // the control file name
+    song.rhythm(0, "\x01\r\n\t\x7F\xFD" "ab", 60, 10);
+    song.user_exclusive(0, "\x01\x1B[H\x1B[2J\n\xA0\xFF", {0x41, 0x10, 0xF7});
+    TrackBuilder& track = song.add_track();
+    track.comment = "\x01\t\t\r\n\x7F\x9B" "2J\x82\xA0";
+    track.comment_event("\x01\x1B[2K\rX\n\xFE").end();
+    return song.bytes();
+}
+
+std::string repeated(const std::string& text, int count) {
+    std::string result;
+    for (int i = 0; i < count; ++i) result += text;
+    return result;
+}
+
+// Whether `text` holds only whole characters of code page 932 and no
+// control byte but the line ends (CR LF, or LF alone when `lf`).
+bool only_characters_and_line_ends(const std::string& text, bool lf) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = bytes[i];
+        if (c == '\n' && lf) continue;
+        if (c == '\r' && !lf && i + 1 < text.size() && bytes[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F) return false;
+        if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) continue;
+        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (!lead || i + 1 == text.size()) return false;
+        unsigned char trail = bytes[i + 1];
+        if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return false;
+        ++i;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(TerminalText, NoByteOfASongsTextActsAsAControl) {
+    std::string dir = make_temp_dir();
+    write_file(dir + "/CONTROLS.RCP", song_of_control_texts());
+    // Each text's line as a terminal shows it, with the line ends around it
+    // ("\n" stands for the line end), and as a terminal given UTF-8 shows it.
+    struct Shown {
+        const char* text;
+        std::string cp932;
+        std::string utf8;
+    };
+    const Shown shown[] = {
+        {"title", "\nTITLE: A?[2J?]0;x??B?C?D??????\x82\xA0\xB1?\n",
+         "\nTITLE: A?[2J?]0;x??B?C?D?" + repeated(fffd, 5) + "\xE3\x81\x82\xEF\xBD\xB1" + fffd + "\n"},
+        {"memo 1", "\n| " + std::string(26, '?') + "Z|\n", "\n| " + std::string(26, '?') + "Z|\n"},
+        {"memo 2", "\n| ???????\x82\xA0??" + std::string(16, ' ') + "|\n",
+         "\n| ?????" + fffd + "?\xE3\x81\x82" + fffd + fffd + std::string(16, ' ') + "|\n"},
+        {"control file", "\nCONTROL FILE: ?[31mRED?[0m?\n", "\nCONTROL FILE: ?[31mRED?[0m" + fffd + "\n"},
+        {"rhythm name", "\n ?????ab       C 4  60  10\n", "\n ????" + fffd + "ab       C 4  60  10\n"},
+        {"exclusive name", "\n0: ?[H?[2J???\n  F0", "\n0: ?[H?[2J?" + fffd + fffd + "\n  F0"},
+        {"track comment", "\nMEMO | ??????2J\x82\xA0" + std::string(25, ' ') + "|\n",
+         "\nMEMO | ?????" + fffd + "2J\xE3\x81\x82" + std::string(25, ' ') + "|\n"},
+        {"comment event", "; ?[2K?X??" + std::string(11, ' ') + "\n", "; ?[2K?X?" + fffd + std::string(11, ' ') + "\n"},
+    };
+    // A file gets the bytes as stored after the cleaning, each LF as CR LF.
+    const RunResult file = run_vorn({"CONTROLS.RCP"}, dir);
+    ASSERT_EQ(file.status, 0);
+    EXPECT_NE(file.out.find("\r\nTITLE: A\x1B[2J\x1B]0;x\x07\r\nB\rC\tD\x7F\x80\xA0\xFD\xFE\xFF\x82\xA0\xB1\x81\r\n"),
+              std::string::npos);
+    EXPECT_NE(file.out.find("\r\nMEMO | \t\t\r\r\n\x7F\x9B" "2J\x82\xA0" + std::string(25, ' ') + "|\r\n"),
+              std::string::npos);
+    // The texts above hold six LFs, each a line end in the file and none on a terminal.
+    const std::size_t file_lines = count_of(file.out, "\r\n");
+
+    struct Mode {
+        std::vector<std::string> settings;
+        std::vector<std::string> args;
+        bool utf8;
+    };
+    const Mode modes[] = {
+        {{"LANG=C"}, {"CONTROLS.RCP"}, false},
+        {{"LANG=C.UTF-8"}, {"--cp932", "CONTROLS.RCP"}, false},
+        {{"LANG=C.UTF-8"}, {"CONTROLS.RCP"}, true},
+        {{"LANG=C"}, {"--utf8", "CONTROLS.RCP"}, true},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(show(mode.settings) + " " + mode.args[0]);
+        TerminalRun run = run_on_terminal(mode.args, dir, mode.settings, true);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.file, "");
+        for (const Shown& text : shown) {
+            std::string expected = mode.utf8 ? text.utf8 : crlf(text.cp932);
+            EXPECT_NE(run.terminal.find(expected), std::string::npos)
+                << text.text << ": " << testing::PrintToString(expected);
+        }
+        if (mode.utf8) {
+            for (char c : run.terminal) ASSERT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+        } else {
+            EXPECT_TRUE(only_characters_and_line_ends(run.terminal, false));
+        }
+        EXPECT_EQ(count_of(run.terminal, mode.utf8 ? "\n" : "\r\n") + 6, file_lines);
+    }
+}
+
+TEST(TerminalText, NamesShowOnlyWholeCharactersOnATerminalOfCodePage932) {
+    // A name that is not UTF-8 is taken for Shift_JIS: 0x9B before "." begins
+    // no character, and a terminal of code page 932 would take it with the
+    // "." (an 8-bit terminal as CSI).
+    std::string dir = make_temp_dir();
+    const Bytes song = song_of_control_texts();
+    write_file(dir + "/ABCDEFG\x9B.RCP", song);
+    std::string size = std::to_string(song.size());
+    size = std::string(8 - size.size(), ' ') + size;
+    const std::vector<std::string> args = {"ABCDEFG\x9B.RCP", "B\x9B.RCP"};
+
+    TerminalRun listing = run_on_terminal(args, dir, {"LANG=C"}, true);
+    EXPECT_EQ(listing.status, 1);
+    EXPECT_NE(listing.terminal.find("\r\nFILE NAME :ABCDEFG?.RCP" + size + "byte  "), std::string::npos);
+    EXPECT_EQ(listing.file, not_found("B\x9B.RCP"));
+
+    TerminalRun errors = run_on_terminal(args, dir, {"LANG=C"}, false);
+    EXPECT_EQ(errors.terminal, not_found("B?.RCP"));
+    EXPECT_NE(errors.file.find("\r\nFILE NAME :ABCDEFG\x9B.RCP" + size + "byte  "), std::string::npos);
+
+    TerminalRun utf8 = run_on_terminal(args, dir, {"LANG=C.UTF-8"}, true);
+    EXPECT_NE(utf8.terminal.find("\nFILE NAME :ABCDEFG" + fffd + ".RCP" + size + "byte  "), std::string::npos);
+}
+
 // ---- The output stream's conversion at the edges of its buffer.
 
 namespace {
@@ -484,6 +625,17 @@ TEST(Utf8OutStream, ManyLinesThroughManyDrains) {
     ASSERT_TRUE(out_finish(stream.out));
     ASSERT_GT(expected.size(), 2 * out_buffer_size);
     EXPECT_TRUE(stream.sunk() == expected);
+}
+
+TEST(OutStream, ALongNameForATerminalIsJudgedInWholeCharacters) {
+    // A name goes out in pieces of 128 bytes; the pair 0x82 0xA0 (あ) at
+    // bytes 127-128 must not be cut, or both its bytes would be judged alone.
+    MemoryStream stream(false);
+    out_use_terminal(stream.out);
+    const std::string name = std::string(127, 'A') + "\x82\xA0" + std::string(127, 'B') + "\x9B\x1B";
+    out_outside_text(stream.out, name.data(), name.size());
+    ASSERT_TRUE(out_finish(stream.out));
+    EXPECT_EQ(stream.sunk(), std::string(127, 'A') + "\x82\xA0" + std::string(127, 'B') + "??");
 }
 
 TEST(OutStream, LineFeedsThatPassTheRoomLeftInTheBuffer) {

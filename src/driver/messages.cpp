@@ -1,6 +1,7 @@
 #include "driver/messages.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "driver/message_object.h"
 #include "platform/system_stream.h"
@@ -22,7 +23,7 @@ void give_message(Run& run, const MessageParts& message) {
     if (run.options.json) write_message_object(run.listing, message);
     if (!begin_message(run)) return;
     out_text(run.errors, message.before);
-    if (message.name != nullptr) out_text(run.errors, message.name);
+    if (message.name != nullptr) out_outside_text(run.errors, message.name, std::strlen(message.name));
     out_text(run.errors, message.after);
     end_message(run);
 }

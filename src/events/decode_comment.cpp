@@ -23,7 +23,7 @@ std::size_t decode_comment(TrackListing& listing, const EventRecord* record, con
     clean_text(text, sizeof text);
     // "%-20s" of the cleaned text, on a line with ";" for ":".
     TextLine line = begin_comment_line(listing);
-    put_left_text(line, text, 20);
+    put_left_outside_text(line, listing.out.guard, text, 20);
     end_comment_line(listing, line, record);
     if (listing.options.hex_column) write_continuation_lines(listing, record, chain);
     return sizeof(EventRecord) * (1 + chain);

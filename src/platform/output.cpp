@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/system_stream.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -49,6 +50,36 @@ void drain(OutStream& out, bool last = false) {
     out.used = 0;
 }
 
+// A terminal given UTF-8 turns every byte that code page 932 does not map
+// into U+FFFD itself; one given code page 932, or a console given the
+// characters that the system makes of it, needs whole characters.
+void choose_guard(OutStream& out) {
+    if (!out.terminal)
+        out.guard = TextGuard::none;
+    else if (out.utf8_text || (out.converted != nullptr && !out.console))
+        out.guard = TextGuard::controls;
+    else
+        out.guard = TextGuard::cp932;
+}
+
+// Pieces of a text, each taken as one line; `outside`: written as a text
+// from outside the program, each piece of whole characters.
+void write_pieces(OutStream& out, const char* text, std::size_t length, bool outside) {
+    // A line's room holds half of it in LFs that become CR LF.
+    constexpr std::size_t piece = line_room / 2;
+    while (length != 0 && !out.failed) {
+        std::size_t take = outside ? whole_character_length(text, length, piece) : length < piece ? length : piece;
+        TextLine line = out_line(out);
+        if (outside)
+            put_outside_text(line, out.guard, text, take);
+        else
+            put_text(line, text, take);
+        out_take(out, line);
+        text += take;
+        length -= take;
+    }
+}
+
 // An empty buffer, taken once; false when it cannot be had.
 bool take_buffer(OutStream& out) {
     out.used = 0;
@@ -63,6 +94,8 @@ bool take_buffer(OutStream& out) {
 bool out_open(OutStream& out, std::FILE* sink) {
     out.sink = sink;
     out.console = prepare_sink(sink);
+    out.terminal = is_terminal(sink);
+    choose_guard(out);
     return take_buffer(out);
 }
 
@@ -71,24 +104,24 @@ void out_make_room(OutStream& out) {
     if (out.failed) out.used = out_buffer_size;
 }
 
-void out_write(OutStream& out, const char* text, std::size_t length) {
-    // A line's room holds half of it in LFs that become CR LF.
-    constexpr std::size_t piece = line_room / 2;
-    while (length != 0 && !out.failed) {
-        std::size_t take = length < piece ? length : piece;
-        TextLine line = out_line(out);
-        put_text(line, text, take);
-        out_take(out, line);
-        text += take;
-        length -= take;
-    }
-}
+void out_write(OutStream& out, const char* text, std::size_t length) { write_pieces(out, text, length, false); }
 
 void out_text(OutStream& out, const char* text) { out_write(out, text, std::strlen(text)); }
+
+void out_outside_text(OutStream& out, const char* text, std::size_t length) {
+    write_pieces(out, text, length, true);
+}
+
+void out_use_terminal(OutStream& out) {
+    out.terminal = true;
+    choose_guard(out);
+}
 
 bool out_open_memory(OutStream& out) {
     out.sink = nullptr;
     out.console = false;
+    out.terminal = false;
+    choose_guard(out);
     return take_buffer(out);
 }
 
@@ -117,12 +150,19 @@ bool out_use_utf8(OutStream& out) {
     if (out.converted == nullptr) out.converted.reset(new (std::nothrow) char[utf8_room(utf8_piece_size)]);
     if (out.converted == nullptr) out.failed = true;
     out.lf_line_ends = !out.console;
+    choose_guard(out);
     return !out.failed;
 }
 
-void out_use_bytes(OutStream& out) { out.console = false; }
+void out_use_bytes(OutStream& out) {
+    out.console = false;
+    choose_guard(out);
+}
 
-void out_use_utf8_text(OutStream& out) { out.utf8_text = true; }
+void out_use_utf8_text(OutStream& out) {
+    out.utf8_text = true;
+    choose_guard(out);
+}
 
 bool out_finish(OutStream& out) {
     drain(out, true);

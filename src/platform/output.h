@@ -35,14 +35,20 @@ struct OutStream {
     Utf8Conversion conversion;
     // The lines end in LF alone: UTF-8 mode on a sink that takes bytes.
     bool lf_line_ends = false;
+    // How the texts from outside are written, as the sink and the mode say.
+    TextGuard guard = TextGuard::none;
+    // The sink is a terminal (a tty, a console), judged once when the stream
+    // is opened.
+    bool terminal = false;
     // The room of a line that is dropped: the stream has failed, or a stream
     // in memory is full.
     char spare_line[line_room];
 };
 
 
-// Binds the stream to `sink` with an empty buffer; false when the buffer
-// cannot be had, and the stream is then failed.
+// Binds the stream to `sink` with an empty buffer, and judges whether the
+// sink is a terminal; false when the buffer cannot be had, and the stream is
+// then failed.
 bool out_open(OutStream& out, std::FILE* sink);
 // Puts the stream into UTF-8 mode before anything is written, its lines
 // ending in LF alone (a console keeps CR LF: it is given characters); false
@@ -85,6 +91,11 @@ void out_use_utf8_text(OutStream& out);
 // A text of any length, each LF written as the line end, in as many lines as it takes.
 void out_write(OutStream& out, const char* text, std::size_t length);
 void out_text(OutStream& out, const char* text);
+// A name of any length, written as put_outside_text writes a song's text.
+void out_outside_text(OutStream& out, const char* text, std::size_t length);
+// Takes the stream for a terminal whatever its sink is, as a test of what a
+// terminal is given does.
+void out_use_terminal(OutStream& out);
 // Binds the stream to memory instead of a file, with an empty buffer; false
 // when the buffer cannot be had. Nothing goes out: once the buffer is full,
 // further lines are dropped until out_clear empties it.

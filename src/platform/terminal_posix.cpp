@@ -53,4 +53,9 @@ bool locale_is_utf8() {
 
 }  // namespace
 
-bool is_utf8_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1 && locale_is_utf8(); }
+bool is_terminal(std::FILE* stream) {
+    int fd = fileno(stream);
+    return fd >= 0 && isatty(fd) == 1;
+}
+
+bool is_utf8_terminal(std::FILE* stream) { return is_terminal(stream) && locale_is_utf8(); }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/sjis.h"
+
 // The road of every line that vorn writes: a line is taken with a room of
 // line_room bytes (out_line in the output stream's buffer, line_in in any
 // other buffer), its fields are written one after the other through the line,
@@ -26,6 +28,17 @@ struct TextLine {
 inline TextLine line_in(char* buffer, std::size_t size, bool lf_line_end = false) {
     return {buffer, buffer + size, lf_line_end};
 }
+
+// How a text from outside the program (a song's texts, a name) reaches its
+// stream. A terminal acts on some bytes instead of showing them: there each
+// such byte of the text shows as "?", one for one, so that the columns stay.
+// The writers of such texts are given the stream's guard beside the line:
+// carried in every line, it cost each line of a listing a move more.
+enum class TextGuard : unsigned char {
+    none,      // a file or a pipe: the bytes as they are
+    controls,  // a terminal given UTF-8: 0x00-0x1F and 0x7F
+    cp932,     // a terminal given code page 932: those, and each byte that begins no character
+};
 
 inline std::size_t room_left(const TextLine& line) { return static_cast<std::size_t>(line.limit - line.at); }
 
@@ -96,3 +109,39 @@ char* put_text_with_line_feeds(TextLine line, const char* text, std::size_t leng
     put_text(line, text, length);
     put_spaces(line, width - static_cast<int>(length));
 }
+
+// A text from a song or a name, written as `guard` says: as put_text writes
+// it, or on a terminal byte for byte with "?" for each byte that the terminal
+// would act on. An LF of the text is such a byte: it never ends a line there.
+// Kept out of line and out of the way, and given no line, which would then
+// have to be kept in memory where the line is written: files and pipes never
+// take it. Writes `length` bytes at `at`; returns their end.
+[[gnu::cold, gnu::noinline]] char* put_guarded_text(char* at, TextGuard guard, const char* text,
+                                                    std::size_t length);
+
+[[gnu::always_inline]] inline void put_outside_text(TextLine& line, TextGuard guard, const char* text,
+                                                    std::size_t length) {
+    if (guard != TextGuard::none) {
+        require_room(line, length);
+        line.at = put_guarded_text(line.at, guard, text, length);
+        return;
+    }
+    put_text(line, text, length);
+}
+
+[[gnu::always_inline]] inline void put_outside_text(TextLine& line, TextGuard guard, const char* text) {
+    put_outside_text(line, guard, text, std::strlen(text));
+}
+
+// "%-<width>s" of a text from a song, as put_left_text.
+[[gnu::always_inline]] inline void put_left_outside_text(TextLine& line, TextGuard guard, const char* text,
+                                                         int width) {
+    std::size_t length = std::strlen(text);
+    put_outside_text(line, guard, text, length);
+    put_spaces(line, width - static_cast<int>(length));
+}
+
+// How much of `text`, at most `limit` bytes, holds whole characters of code
+// page 932: a pair is never cut, so a guard that judges the pieces of a long
+// text judges each pair whole.
+std::size_t whole_character_length(const char* text, std::size_t length, std::size_t limit);

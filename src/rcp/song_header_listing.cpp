@@ -39,15 +39,15 @@ void put_file_line_end(TextLine& line, std::size_t name_length, std::uint32_t si
     put_line_end(line);
 }
 
-void put_text_line(TextLine& line, const char* label, const char* text) {
+void put_text_line(TextLine& line, TextGuard guard, const char* label, const char* text) {
     put_text(line, label);
-    put_text(line, text);
+    put_outside_text(line, guard, text);
     put_line_end(line);
 }
 
-void put_memo_line(TextLine& line, const char* text) {
+void put_memo_line(TextLine& line, TextGuard guard, const char* text) {
     put_char(line, '|');
-    put_left_text(line, text, 28);
+    put_left_outside_text(line, guard, text, 28);
     put_char(line, '|');
     put_line_end(line);
 }
@@ -80,21 +80,21 @@ void put_tone_row(TextLine& line, const SongHeader& header, const char* label, i
         put_decimal(line, static_cast<int>(tone_number(header, i, shift)), 3);
 }
 
-void put_rhythm_line(TextLine& line, const RhythmEntry& rhythm, unsigned key) {
+void put_rhythm_line(TextLine& line, TextGuard guard, const RhythmEntry& rhythm, unsigned key) {
     char name[rhythm_name_width + 2];
     unsigned note = rhythm.raw[rhythm_note_offset];
-    put_left_text(line, field_text(rhythm.raw, name), 15);
+    put_left_outside_text(line, guard, field_text(rhythm.raw, name), 15);
     put_left_text(line, note_name(note, key), 4);
     put_decimal(line, static_cast<int>(note), 3);
     put_decimal(line, static_cast<int>(rhythm.raw[rhythm_gate_offset]), 4);
     put_line_end(line);
 }
 
-void put_user_exclusive_lines(TextLine& line, const UserExclusiveEntry& entry, int index) {
+void put_user_exclusive_lines(TextLine& line, TextGuard guard, const UserExclusiveEntry& entry, int index) {
     char name[user_exclusive_name_width + 2];
     put_decimal(line, index, 1);
     put_char(line, ':');
-    put_text(line, field_text(entry.raw, name));
+    put_outside_text(line, guard, field_text(entry.raw, name));
     put_line_end(line);
     put_literal(line, "  F0");
     const std::uint8_t* data = entry.raw + user_exclusive_data_offset;
@@ -114,7 +114,7 @@ void put_user_exclusive_lines(TextLine& line, const UserExclusiveEntry& entry, i
 void write_file_line(OutStream& out, const std::string& name, const FindEntry& entry) {
     // The name may be of any length and hold any byte, so it goes out on its own.
     out_text(out, "\nFILE NAME :");
-    out_write(out, name.data(), name.size());
+    out_outside_text(out, name.data(), name.size());
     TextLine line = out_line(out);
     put_file_line_end(line, name.size(), entry.size, entry.date, entry.time);
     out_take(out, line);
@@ -128,7 +128,7 @@ void write_file_line(OutStream& out, const std::string& name, const FindEntry& e
     // Each line is taken in the stream on its own.
     char title[title_width + 2];
     TextLine line = out_line(out);
-    put_text_line(line, "TITLE:", field_text(header.raw + song_title_offset, title));
+    put_text_line(line, out.guard, "TITLE:", field_text(header.raw + song_title_offset, title));
     if (options.measure_range) {
         out_take(out, line);
         return;
@@ -139,7 +139,7 @@ void write_file_line(OutStream& out, const std::string& name, const FindEntry& e
     out_next_line(out, line);
     for (std::size_t memo_line = 0; memo_line < memo_line_count; ++memo_line) {
         char memo[memo_line_width + 2];
-        put_memo_line(line, field_text(song_memo_line(header, memo_line), memo));
+        put_memo_line(line, out.guard, field_text(song_memo_line(header, memo_line), memo));
         out_next_line(out, line);
     }
     put_text(line, "+----------------------------+\n\n");
@@ -162,9 +162,9 @@ void write_file_line(OutStream& out, const std::string& name, const FindEntry& e
     // spellings; listings are compared byte for byte, so they stay.
     put_number_line(line, "TRUCK       :", track_block_count(header));
     out_next_line(out, line);
-    put_text_line(line, "CONTROL FILE:", field_text(header.raw + song_control_file_offset, file_name));
+    put_text_line(line, out.guard, "CONTROL FILE:", field_text(header.raw + song_control_file_offset, file_name));
     out_next_line(out, line);
-    put_text_line(line, "GSD     FILE:", field_text(header.raw + song_gsd_file_offset, file_name));
+    put_text_line(line, out.guard, "GSD     FILE:", field_text(header.raw + song_gsd_file_offset, file_name));
     put_line_end(line);
     out_next_line(out, line);
 
@@ -179,7 +179,7 @@ void write_file_line(OutStream& out, const std::string& name, const FindEntry& e
     put_text(line, "--------------------------\n");
     out_next_line(out, line);
     for (std::size_t i = 0; i < rhythm_entry_count; ++i) {
-        put_rhythm_line(line, rhythm_entry(header, i), key);
+        put_rhythm_line(line, out.guard, rhythm_entry(header, i), key);
         out_next_line(out, line);
     }
     out_take(out, line);
@@ -192,7 +192,7 @@ void write_file_line(OutStream& out, const std::string& name, const FindEntry& e
     put_text(line, "\nUser Exclusive Data\n\n");
     for (std::size_t i = 0; i < user_exclusive_entry_count; ++i) {
         out_next_line(out, line);
-        put_user_exclusive_lines(line, user_exclusive_entry(header, i), static_cast<int>(i));
+        put_user_exclusive_lines(line, out.guard, user_exclusive_entry(header, i), static_cast<int>(i));
     }
     out_take(out, line);
 }

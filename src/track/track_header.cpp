@@ -60,11 +60,15 @@ void put_step_line(TextLine& line, int steps) {
     put_line_end(line);
 }
 
-void put_named_line(TextLine& line, const char* label, const char* name) { put_text_line(line, label, name); }
+void put_named_line(TextLine& line, const char* label, const char* name) {
+    put_text(line, label);
+    put_text(line, name);
+    put_line_end(line);
+}
 
-void put_comment_line(TextLine& line, const char* comment) {
+void put_comment_line(TextLine& line, TextGuard guard, const char* comment) {
     put_literal(line, "MEMO |");
-    put_left_text(line, comment, 36);
+    put_left_outside_text(line, guard, comment, 36);
     put_char(line, '|');
     put_line_end(line);
 }
@@ -80,9 +84,9 @@ void put_compact_line(TextLine& line, int block_position, const char* channel) {
     put_line_end(line);
 }
 
-void put_compact_comment_line(TextLine& line, const char* comment) {
+void put_compact_comment_line(TextLine& line, TextGuard guard, const char* comment) {
     put_literal(line, "MEMO:");
-    put_left_text(line, comment, 26);
+    put_left_outside_text(line, guard, comment, 26);
     put_line_end(line);
 }
 
@@ -149,7 +153,7 @@ void put_column_heading(TextLine& line) {
 
     put_box_rule(line);
     out_next_line(out, line);
-    put_comment_line(line, track_comment(header).text);
+    put_comment_line(line, out.guard, track_comment(header).text);
     out_next_line(out, line);
     put_box_rule(line);
     put_line_end(line);
@@ -163,7 +167,7 @@ void write_compact_track_header(OutStream& out, const Options& options, const Tr
     TextLine line = out_line(out);
     put_compact_line(line, block_position, channel_text(channel, options.smpu_notation).text);
     out_next_line(out, line);
-    put_compact_comment_line(line, track_comment(header).text);
+    put_compact_comment_line(line, out.guard, track_comment(header).text);
     out_next_line(out, line);
     put_column_heading(line);
     out_take(out, line);

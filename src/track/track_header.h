@@ -45,7 +45,8 @@ ChannelText channel_text(unsigned channel, bool smpu_notation);
 
 // The writers of the track header's lines. Each writes its line through
 // `line` as the format beside it writes it, each LF as the line end; a line
-// taken with line_room bytes holds any of them.
+// taken with line_room bytes holds any of them. A comment goes as `guard`,
+// the stream's, says.
 
 // "\n\n=======  Truck No.%3i  ======= "
 void put_truck_line(TextLine& line, int block_position);
@@ -60,8 +61,8 @@ void put_step_line(TextLine& line, int steps);
 // "<label>%s\n": "RYTHM %s\n", "CH.   %s\n", "MODE  %s\n"
 void put_named_line(TextLine& line, const char* label, const char* name);
 // "MEMO |%-36s|\n" of the cleaned comment
-void put_comment_line(TextLine& line, const char* comment);
+void put_comment_line(TextLine& line, TextGuard guard, const char* comment);
 // "\n\n======== TR. %2i === CH.%s === \n"
 void put_compact_line(TextLine& line, int block_position, const char* channel);
 // "MEMO:%-26s" of the cleaned comment, then "\n"
-void put_compact_comment_line(TextLine& line, const char* comment);
+void put_compact_comment_line(TextLine& line, TextGuard guard, const char* comment);

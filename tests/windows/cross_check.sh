@@ -129,14 +129,16 @@ for zone in America/New_York Europe/Berlin Asia/Tokyo; do
 done
 
 # Under wine a terminal is the program's console: what the console shows
-# reaches the terminal in UTF-8. `console_shows SWITCH TEXT WHAT` lists
-# ピアノ.RCP on the console with SWITCH (or none) and looks for TEXT.
+# reaches the terminal in UTF-8. `console_shows SWITCH TEXT WHAT [SONG]`
+# lists SONG (ピアノ.RCP unless given) on the console with SWITCH (or none)
+# and looks for TEXT.
 console=$work/console
 mkdir "$console"
 cp "$songs/demo.RCP" "$console/ピアノ.RCP"
+cp "$songs/control-texts.RCP" "$console/CONTROLS.RCP"
 console_shows() {
-  (cd "$console" && LANG=C.UTF-8 LC_ALL=C.UTF-8 VORN_EXE="$windows/vorn.exe" SWITCH="$1" \
-    script -q -e -c 'wine "$VORN_EXE" $SWITCH ピアノ.RCP /T0' /dev/null </dev/null >"$work/console.out" 2>&1) || true
+  (cd "$console" && LANG=C.UTF-8 LC_ALL=C.UTF-8 VORN_EXE="$windows/vorn.exe" SWITCH="$1" SONG="${4:-ピアノ.RCP}" \
+    script -q -e -c 'wine "$VORN_EXE" $SWITCH "$SONG" /T0' /dev/null </dev/null >"$work/console.out" 2>&1) || true
   if grep -qF "$2" "$work/console.out"; then
     passed=$((passed + 1))
   else
@@ -152,11 +154,17 @@ if script -q -e -c true /dev/null </dev/null >/dev/null 2>&1; then
   # With --cp932 the exact bytes, which code page 1252 shows as the letters
   # of 83 73 83 41 83 6D.
   console_shows --cp932 "FILE NAME :âsâAâm.RCP" "with --cp932 the console did not get the code page 932 bytes"
+  # No byte of a song's text reaches the console as a control, with --cp932
+  # too: ESC, LF, CR, TAB, DEL and 0x80, 0xA0, 0xFD, 0xFF show as "?".
+  for switch in "" --cp932; do
+    console_shows "$switch" "TITLE: A?[2J?B?C?D?????" \
+      "the console got a control from a title (${switch:-no switch})" CONTROLS.RCP
+  done
   # JSON Lines are UTF-8, and the console shows their characters too.
   console_shows --json '"name":"ピアノ.RCP"' "the console did not show the JSON name ピアノ.RCP"
 else
-  skipped=3
-  echo "cross-check: the 3 console cases skipped: script cannot open a pseudo-terminal here (no /dev/pts?)"
+  skipped=5
+  echo "cross-check: the 5 console cases skipped: script cannot open a pseudo-terminal here (no /dev/pts?)"
 fi
 
 echo "cross-check: $passed passed, $failed failed, $skipped skipped"
