@@ -418,6 +418,7 @@ bool only_characters_and_line_ends(const std::string& text, bool lf) {
 }  // namespace
 
 TEST(TerminalText, NoByteOfASongsTextActsAsAControl) {
+    SKIP_WITHOUT_PSEUDO_TERMINAL();
     std::string dir = make_temp_dir();
     write_file(dir + "/CONTROLS.RCP", song_of_control_texts());
     // Each text's line as a terminal shows it, with the line ends around it
@@ -481,6 +482,7 @@ TEST(TerminalText, NoByteOfASongsTextActsAsAControl) {
 }
 
 TEST(TerminalText, NamesShowOnlyWholeCharactersOnATerminalOfCodePage932) {
+    SKIP_WITHOUT_PSEUDO_TERMINAL();
     // A name that is not UTF-8 is taken for Shift_JIS: 0x9B before "." begins
     // no character, and a terminal of code page 932 would take it with the
     // "." (an 8-bit terminal as CSI).
