@@ -263,6 +263,10 @@ TEST(UnknownOption, ShownAsNamesAreOnItsStream) {
         {true, "LANG=C.UTF-8", {"--a\x1b]0;t\x07" + piano}, line("a?]0;t?" + piano)},
         {true, "LANG=C.UTF-8", {"--cp932", "--" + piano}, line(piano_cp932)},
         {true, "LANG=C", {"--" + piano}, line(piano_cp932)},
+        // A byte that begins no character in code page 932 (the C1 CSI of an
+        // 8-bit terminal) reaches a pipe as it is, a terminal as "?".
+        {false, "LANG=C", {"--a\x9b"}, line("a\x9b")},
+        {true, "LANG=C", {"--a\x9b"}, line("a?")},
     };
     const std::string dir = song_folder();
     const bool terminal_missing = !pseudo_terminal_missing().empty();

@@ -17,6 +17,11 @@ void write_version_text(OutStream& out) {
 }
 
 void write_unknown_option(OutStream& out, const std::string& argument) {
-    std::string text = "vorn: unknown option '" + shown_name(argument) + "' (vorn --help lists the options)\n";
-    out_plain(out, text.data(), text.size());
+    // The argument is shown as a name is: on a terminal no byte of it acts as a control.
+    const std::string name = shown_name(argument);
+    constexpr char before[] = "vorn: unknown option '";
+    constexpr char after[] = "' (vorn --help lists the options)\n";
+    out_plain(out, before, sizeof before - 1);
+    out_outside_text(out, name.data(), name.size());
+    out_plain(out, after, sizeof after - 1);
 }
