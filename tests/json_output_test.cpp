@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -178,8 +179,15 @@ TEST(JsonOutput, PathOfTheFileObjectOpensTheFileAgain) {
             c.recursive ? run_vorn({"--json", "--recursive", c.argument}, dir) : run_vorn({"--json", c.argument}, dir);
         ASSERT_EQ(run.err, "");
         const json file = json::parse(run.out.substr(0, run.out.find('\n')));
-        EXPECT_EQ(file["name"], c.name);
-        EXPECT_EQ(file["path"], c.path);
+        // The walk joins the folders with the system's own separator.
+        auto joined = [&c](std::string path) {
+#ifdef _WIN32
+            if (c.recursive) std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+            return path;
+        };
+        EXPECT_EQ(file["name"], joined(c.name));
+        EXPECT_EQ(file["path"], joined(c.path));
         EXPECT_EQ(file.contains("path_bytes") ? file["path_bytes"].get<std::string>() : "", c.path_bytes);
         // Opened by what the object says, as a program would.
         const std::string opened = file.contains("path_bytes") ? unhex(file["path_bytes"]) : file["path"].get<std::string>();
