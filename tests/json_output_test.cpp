@@ -180,9 +180,11 @@ TEST(JsonOutput, PathOfTheFileObjectOpensTheFileAgain) {
         ASSERT_EQ(run.err, "");
         const json file = json::parse(run.out.substr(0, run.out.find('\n')));
         // The walk joins the folders with the system's own separator.
-        auto joined = [&c](std::string path) {
+        auto joined = [recursive = c.recursive](std::string path) {
 #ifdef _WIN32
-            if (c.recursive) std::replace(path.begin(), path.end(), '/', '\\');
+            if (recursive) std::replace(path.begin(), path.end(), '/', '\\');
+#else
+            (void)recursive;
 #endif
             return path;
         };
