@@ -168,7 +168,7 @@ char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle s
     return line.at;
 }
 
-void render_event(TrackListing& listing, const DecodedEvent& event) {
+[[gnu::flatten]] void render_event(TrackListing& listing, const DecodedEvent& event) {
     listing.state = event.state;
     switch (event.kind) {
         case EventKind::comment:

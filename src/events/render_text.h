@@ -72,8 +72,9 @@ void render_event(TrackListing& listing, const DecodedEvent& event);
 // The line of a note. A song's events are mostly notes: theirs is a call of
 // its own, inlined in the walk, so that the event stays a value.
 [[gnu::always_inline]] inline void render_note(TrackListing& listing, const DecodedEvent& event) {
-    listing.state = event.state;
-    TextLine line = begin_event_line(listing);
+    TextLine line = out_line(listing.out);
+    put_columns(line, event.state, ':');
     put_event_text(line, event, {listing.options.smpu_notation, !listing.options.hex_column});
-    end_event_line(listing, line, event.record);
+    put_record_line_end(line, listing.options, event.state, false, event.record);
+    out_take(listing.out, line);
 }

@@ -77,18 +77,24 @@ TextLine begin_indented_line(TrackListing& listing, int indent);
 // Without /D a space (none on a comment line) and the line end; with /D the
 // record's bytes as "%4.2X%3.2X%3.2X%3.2X", while show_measure is set its
 // offset in the track block as "%8.4X", then a space and the line end.
-[[gnu::always_inline]] inline void put_record_line_end(TextLine& line, const TrackListing& listing, bool comment,
-                                const EventRecord* record) {
+// The offset follows `state`, the state in force at the line.
+[[gnu::always_inline]] inline void put_record_line_end(TextLine& line, const Options& options,
+                                                       const ListingState& state, bool comment,
+                                                       const EventRecord* record) {
     if (!comment) put_char(line, ' ');
-    if (listing.options.hex_column) {
+    if (options.hex_column) {
         put_hex_byte(line, record->code, 4);
         put_hex_byte(line, record->step, 3);
         put_hex_byte(line, record->byte2, 3);
         put_hex_byte(line, record->byte3, 3);
-        if (listing.state.show_measure) put_hex_word(line, record_offset(record, listing.state.body_start), 8);
+        if (state.show_measure) put_hex_word(line, record_offset(record, state.body_start), 8);
         put_char(line, ' ');
     }
     put_line_end(line);
+}
+[[gnu::always_inline]] inline void put_record_line_end(TextLine& line, const TrackListing& listing, bool comment,
+                                                       const EventRecord* record) {
+    put_record_line_end(line, listing.options, listing.state, comment, record);
 }
 
 // Each writes the line end for `record` and takes the line into the stream.
