@@ -57,10 +57,10 @@ bool load_track(Run& run, InputFile& file, const char* shown_path, std::string_v
     LoadedTrack track{block_index + 1, header, song_byte(song, song_key_offset), body.get(),
                       length, measures};
     if (run.options.json) {
-        JsonEvents json{run.listing, track.track_number};
+        JsonEvents json = json_events(run.listing, track.track_number, track.body);
         walk_track(json, run.options, track);
     } else {
-        TrackListing listing{run.listing, run.options};
+        TrackListing listing{run.listing, run.options, track.body};
         walk_track(listing, run.options, track);
     }
     return true;

@@ -125,10 +125,9 @@ constexpr std::size_t json_number_room = 24;
 // A number of 0-999: its digits, from a table row of the listing's numbers.
 [[gnu::always_inline]] inline void put_json_small_number(TextLine& line, unsigned value) {
     require_room(line, 8);
-    unsigned length = small_numbers.length[value];
     // The bytes past the digits are the next writer's to overwrite.
-    std::memcpy(line.at, small_numbers.padded[value] + 8 - length, 8);
-    line.at += length;
+    std::memcpy(line.at, small_numbers.left[value], 8);
+    line.at += small_numbers.length[value];
 }
 
 // A number in json_number_room bytes of the line.
