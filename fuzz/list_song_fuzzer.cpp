@@ -144,6 +144,8 @@ struct Lister {
         run->options = options;
         if (!out_open(run->listing, listing_sink.file) || !out_open(run->errors, errors_sink.file)) std::abort();
         if (utf8 && (!out_use_utf8(run->listing) || !out_use_utf8(run->errors))) std::abort();
+        // As the program sets the listing's stream for JSON Lines.
+        if (options.json) out_use_utf8_text(run->listing);
         if (terminal) {
             out_use_terminal(run->listing);
             out_use_terminal(run->errors);

@@ -5,6 +5,7 @@
 
 #include "driver/message_object.h"
 #include "platform/system_stream.h"
+#include "platform/text_line.h"
 
 namespace {
 
@@ -73,13 +74,11 @@ void report_no_memory_on_listing(Run& run) {
 }
 
 void report_no_memory_unbuffered() {
+    // Each LF of the text may become CR LF.
     char text[2 * sizeof no_memory_text];
-    std::size_t length = 0;
-    for (const char* c = no_memory_text; *c != '\0'; ++c) {
-        if (*c == '\n') text[length++] = '\r';
-        text[length++] = *c;
-    }
-    write_sink(stderr, text, length);
+    TextLine line = line_in(text, sizeof text);
+    put_text(line, no_memory_text);
+    write_sink(stderr, text, static_cast<std::size_t>(line.at - text));
 }
 
 // The listing is the stream that failed: no object of this message could

@@ -69,7 +69,8 @@ TextLine write_other_fields(OutStream& out, TextLine line, const DecodedEvent& e
     JsonWriter json{out, line};
     json_raw(json, "\"");
     write_kind_fields(json, event);
-    json_raw(json, "}\n");
+    json_room(json, 3);
+    put_object_end(json.line);
     return json.line;
 }
 
@@ -81,7 +82,7 @@ TextLine write_other_fields(OutStream& out, TextLine line, const DecodedEvent& e
 void put_event_text_inside(OutStream& out, TextLine& line, const DecodedEvent& event) {
     if (event.kind == EventKind::comment) {
         char room[event_text_room];
-        TextLine text = line_in(room, sizeof room, true);
+        TextLine text = line_in(room, sizeof room, LineEnd::lf);
         put_event_text(text, event, {});
         std::size_t length = static_cast<std::size_t>(text.at - room);
         if (const void* lf = std::memchr(room, '\n', length))

@@ -93,7 +93,7 @@ static_assert(note_text_room + note_fields_room <= line_room);
         put_literal(line, ",\"tied\":true");
     else
         put_literal(line, ",\"tied\":false");
-    put_literal(line, "}\n");
+    put_object_end(line);
 }
 
 // The head of an event's object, up to the inside of its "text" string.
@@ -156,9 +156,9 @@ static_assert(note_text_room + note_fields_room <= line_room);
     if (event.kind == EventKind::measure_end) {
         put_literal(line, "\",\"total\":");
         put_json_number(line, event.value);
-        put_literal(line, "}\n");
     } else {
-        put_literal(line, "\"}\n");
+        put_char(line, '"');
     }
+    put_object_end(line);
     out_take(out, line);
 }

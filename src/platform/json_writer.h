@@ -171,9 +171,16 @@ inline JsonWriter json_begin(OutStream& out, const char (&type)[N]) {
     put_char(json.line, '"');
     return json;
 }
-// }, then the LF that ends the line, and the object goes into the stream.
+// The object's closing brace and its line end: LF, on a stream of JSON Lines.
+[[gnu::always_inline]] inline void put_object_end(TextLine& line) {
+    put_char(line, '}');
+    put_line_end(line);
+}
+
+// The object's end, and the object goes into the stream.
 inline void json_end(JsonWriter& json) {
-    json_raw(json, "}\n");
+    json_room(json, 3);
+    put_object_end(json.line);
     out_take(json.out, json.line);
 }
 
