@@ -16,10 +16,10 @@
 #include "platform/standard_input.h"
 #include "platform/terminal.h"
 #include "rcp/song_header_listing.h"
-#include "rcp/song_object.h"
+#include "rcp/song_json.h"
 #include "track/measure_table.h"
 #include "track/track_header.h"
-#include "track/track_object.h"
+#include "track/track_json.h"
 #include "track/walk_track.h"
 
 namespace {
@@ -346,7 +346,7 @@ bool list_track_block(Run& run, InputFile& file, const char* shown_path, std::st
     // Under /M the walk writes the track's header where its range begins.
     if (!options.measure_range) {
         if (options.json)
-            write_track_object(run.listing, header, block_index + 1);
+            write_track_json(run.listing, header, block_index + 1);
         else
             write_track_header(run.listing, options, header, block_index + 1);
     }
@@ -376,8 +376,8 @@ void list_open_file(Run& run, InputFile& file, const char* shown_path, const Fin
         return;
     }
     if (options.json) {
-        write_file_object(run.listing, shown_path, opened_path, entry);
-        write_song_object(run.listing, song, options);
+        write_file_json(run.listing, shown_path, opened_path, entry);
+        write_song_json(run.listing, song, options);
     } else {
         list_song_header(run.listing, song, entry, options);
     }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/message_object.h"
+#include "driver/message_json.h"
 #include "platform/system_stream.h"
 #include "platform/text_line.h"
 
@@ -21,7 +21,7 @@ void end_message(Run& run) { out_flush(run.errors); }
 // Under --json the message is also an object on the listing, in its place
 // there, before the listing is flushed.
 void give_message(Run& run, const MessageParts& message) {
-    if (run.options.json) write_message_object(run.listing, message);
+    if (run.options.json) write_message_json(run.listing, message);
     if (!begin_message(run)) return;
     out_text(run.errors, message.before);
     if (message.name != nullptr) out_outside_text(run.errors, message.name, std::strlen(message.name));
@@ -69,7 +69,7 @@ void report_no_memory(Run& run) {
 }
 
 void report_no_memory_on_listing(Run& run) {
-    write_message_object(run.listing, no_memory);
+    write_message_json(run.listing, no_memory);
     out_finish(run.listing);
 }
 
