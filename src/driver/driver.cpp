@@ -16,10 +16,10 @@
 #include "platform/standard_input.h"
 #include "platform/terminal.h"
 #include "rcp/song_header_listing.h"
-#include "rcp/song_object.h"
+#include "rcp/song_json.h"
 #include "track/measure_table.h"
 #include "track/track_header.h"
-#include "track/track_object.h"
+#include "track/track_json.h"
 #include "track/walk_track.h"
 
 namespace {
@@ -35,22 +35,10 @@ bool is_rcp_name(const std::string& name) {
     return is_rcp_extension(extension);
 }
 
-// Each event's text is its line as the listing shows it without /D and /S:
-// a stream in memory for the lines of one event, and their switches, which
-// keep no copy of the file arguments, of which a shell may give thousands.
-bool open_event_lines(Run& run, const Options& options) {
-    if (!out_open_memory(run.scratch)) return false;
-    run.text_options = options;
-    run.text_options.paths.clear();
-    run.text_options.hex_column = false;
-    run.text_options.smpu_notation = false;
-    return true;
-}
-
 // Reads a track body and has it listed. False when the file cannot be
 // listed further; the message has been given.
 bool load_track(Run& run, InputFile& file, const char* shown_path, std::string_view opened_path,
-                const SongHeader& song, const TrackHeader& header, int block_position, std::uint16_t length) {
+                const SongHeader& song, const TrackHeader& header, int block_index, std::uint16_t length) {
     std::unique_ptr<std::uint8_t[]> body(new (std::nothrow) std::uint8_t[length]);
     if (body == nullptr) {
         report_no_memory(run);
@@ -66,21 +54,15 @@ bool load_track(Run& run, InputFile& file, const char* shown_path, std::string_v
         return false;
     }
     fill_measure_table(body.get(), length, measures);
-    LoadedTrack track{block_position + 1, header, song_byte(song, song_key_offset), body.get(),
+    LoadedTrack track{block_index + 1, header, song_byte(song, song_key_offset), body.get(),
                       length, measures};
-    if (!run.options.json) {
-        TrackListing listing{run.listing, run.options};
-        walk_track(listing, track);
-        return true;
+    if (run.options.json) {
+        JsonEvents json = json_events(run.listing, track.track_number, track.body);
+        walk_track(json, run.options, track);
+    } else {
+        TrackListing listing{run.listing, run.options, track.body};
+        walk_track(listing, run.options, track);
     }
-    // A run of the program has them from its start; a caller that lists a
-    // stream on its own gets them with its first track.
-    if (run.scratch.buffer == nullptr && !open_event_lines(run, run.options)) {
-        report_no_memory(run);
-        return false;
-    }
-    TrackListing listing{.out = run.scratch, .options = run.text_options, .json = &run.listing};
-    walk_track(listing, track);
     return true;
 }
 
@@ -103,7 +85,7 @@ void list_standard_input(Run& run) {
     // A pipe has no time of its own: the moment it was listed stands for it.
     pack_dos_time(input.regular_file ? input.last_write : run.started, entry.date, entry.time);
     InputFile file = open_memory_input(input.bytes.data(), input.bytes.size());
-    list_stream(run, file, "-", entry, "-");
+    list_open_file(run, file, "-", entry, "-");
 }
 
 // Searches the folder `prefix` for `name_pattern` and lists the song files
@@ -135,7 +117,7 @@ void list_walk_file(Run& run, TreeWalk& walk, FindEntry& entry) {
         report_cannot_read(run, shown_path.c_str(), opened_path);
         return;
     }
-    list_stream(run, file, shown_path.c_str(), entry, opened_path);
+    list_open_file(run, file, shown_path.c_str(), entry, opened_path);
 }
 
 // The folder the walk is in, with a final separator, as the messages show
@@ -304,8 +286,7 @@ int vorn_main(Run& run, int argc, const char* const* argv) {
         if (options.cp932) out_use_bytes(run.errors);
         bool utf8_listing = !options.json && (options.utf8 || (!options.cp932 && is_utf8_terminal(stdout)));
         bool utf8_errors = options.utf8 || (!options.cp932 && is_utf8_terminal(stderr));
-        if ((utf8_listing && !out_use_utf8(run.listing)) || (utf8_errors && !out_use_utf8(run.errors)) ||
-            (options.json && !open_event_lines(run, options))) {
+        if ((utf8_listing && !out_use_utf8(run.listing)) || (utf8_errors && !out_use_utf8(run.errors))) {
             if (options.json) report_no_memory_on_listing(run);
             report_no_memory_unbuffered();
             return 1;
@@ -333,11 +314,56 @@ void list_file(Run& run, const std::string& directory_prefix, const FindEntry& e
         report_cannot_read(run, shown_path.c_str(), opened_path);
         return;
     }
-    list_stream(run, file, shown_path.c_str(), entry, opened_path);
+    list_open_file(run, file, shown_path.c_str(), entry, opened_path);
 }
 
-void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
-                 std::string_view opened_path) {
+namespace {
+
+// What the block rule makes of the next track block, whose header it has read.
+enum class BlockRead { listed, ended, damaged };
+
+// Reads the header of block `block_index` and moves `block_offset` past the
+// block: every song holds at least 18 blocks, whatever its count says, and
+// one that ends after them has simply no more; no valid block is shorter
+// than its own header.
+BlockRead read_block_header(InputFile& file, std::uint16_t block_index, TrackHeader& header,
+                            std::uint32_t& block_offset) {
+    if (!read_input(file, header.raw, sizeof header.raw))
+        return block_index < 18 ? BlockRead::damaged : BlockRead::ended;
+    std::uint16_t size = block_size(header);
+    if (size < track_header_size) return BlockRead::damaged;
+    block_offset += size;
+    return BlockRead::listed;
+}
+
+// Lists the track of one selected block whose header has been read; the
+// file is then at the block's end. False when the file cannot be listed
+// further; the message has been given.
+bool list_track_block(Run& run, InputFile& file, const char* shown_path, std::string_view opened_path,
+                      const SongHeader& song, const TrackHeader& header, std::uint16_t block_index,
+                      std::uint32_t block_end) {
+    const Options& options = run.options;
+    // Under /M the walk writes the track's header where its range begins.
+    if (!options.measure_range) {
+        if (options.json)
+            write_track_json(run.listing, header, block_index + 1);
+        else
+            write_track_header(run.listing, options, header, block_index + 1);
+    }
+    std::uint16_t length = body_length(header);
+    // A body of one record at most holds nothing but its end: no event
+    // lines, not even the end line, are written for it.
+    if (length <= 4) {
+        seek_input(file, block_end);
+        return true;
+    }
+    return load_track(run, file, shown_path, opened_path, song, header, block_index, length);
+}
+
+}  // namespace
+
+void list_open_file(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
+                    std::string_view opened_path) {
     const Options& options = run.options;
     if (opened_path.empty()) opened_path = shown_path;
     SongHeader song;
@@ -350,8 +376,8 @@ void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEn
         return;
     }
     if (options.json) {
-        write_file_object(run.listing, shown_path, opened_path, entry);
-        write_song_object(run.listing, song, options);
+        write_file_json(run.listing, shown_path, opened_path, entry);
+        write_song_json(run.listing, song, options);
     } else {
         list_song_header(run.listing, song, entry, options);
     }
@@ -359,43 +385,18 @@ void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEn
     std::uint16_t track_count = track_block_count(song);
     if (!options.all_tracks && options.track == 0) return;
     std::uint32_t block_offset = song_header_size;
-    bool stop = false;
     TrackHeader header;
-    for (std::uint16_t block_position = 0; block_position < track_count; ++block_position) {
-        if (stop || input_at_end(file) || run.listing.failed) break;
-        if (!read_input(file, header.raw, sizeof header.raw)) {
-            // Every song holds at least 18 blocks, whatever its count says;
-            // one that ends after them has simply no more.
-            if (block_position < 18) report_cannot_read(run, shown_path, opened_path);
-            break;
-        }
-        std::uint16_t size = block_size(header);
-        if (size < track_header_size) {
-            // No valid block is shorter than its own header: the file is damaged here.
-            report_cannot_read(run, shown_path, opened_path);
-            break;
-        }
-        block_offset += size;
-        bool selected = options.track == 0 || options.track == block_position + 1;
-        if (!selected) {
+    for (std::uint16_t block_index = 0; block_index < track_count; ++block_index) {
+        if (input_at_end(file) || run.listing.failed) break;
+        BlockRead read = read_block_header(file, block_index, header, block_offset);
+        if (read == BlockRead::damaged) report_cannot_read(run, shown_path, opened_path);
+        if (read != BlockRead::listed) break;
+        if (options.track != 0 && options.track != block_index + 1) {
             seek_input(file, block_offset);
             continue;
         }
-        if (!options.all_tracks) stop = true;
-        // Under /M the walk writes the track's header where its range begins.
-        if (!options.measure_range) {
-            if (options.json)
-                write_track_object(run.listing, header, block_position + 1);
-            else
-                write_track_header(run.listing, options, header, block_position + 1);
-        }
-        std::uint16_t length = body_length(header);
-        // A body of one record at most holds nothing but its end: no event
-        // lines, not even the end line, are written for it.
-        if (length <= 4) {
-            seek_input(file, block_offset);
-            continue;
-        }
-        if (!load_track(run, file, shown_path, opened_path, song, header, block_position, length)) return;
+        if (!list_track_block(run, file, shown_path, opened_path, song, header, block_index, block_offset)) return;
+        // /Tn lists its one block.
+        if (!options.all_tracks) break;
     }
 }
