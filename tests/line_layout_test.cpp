@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "fixture/capture.h"
+#include "events/decode_event.h"
+#include "events/render_text.h"
 #include "layout/line_layout.h"
 #include "platform/output.h"
 #include "rcp/event_record.h"
 #include "rcp/options.h"
 #include "track/measure_table.h"
+#include "track/walk_track.h"
 
 namespace {
 
@@ -39,6 +42,11 @@ Body body_with(std::size_t record_count, std::size_t index, const std::array<std
 
 const EventRecord* record_at(const Body& body, std::size_t index) {
     return body_records(body.data()) + index;
+}
+
+// The line of a measure's closing record, decoded in the listing's state.
+void write_measure_close_line(TrackListing& listing, const EventRecord* record, const MeasureTable& table = {}) {
+    render_event(listing, decode_measure_close(record, listing.state, table));
 }
 
 void set_columns(ListingState& state, bool show_measure, bool show_step, std::int16_t measure,
@@ -214,7 +222,7 @@ TEST(EventLineTest, AFailedStreamTakesNoLine) {
     line.listing.out.failed = true;
     std::string text(longest_text, 'x');
     write_text_line(line.listing, text, record_at(body, 0));
-    write_measure_end_line(line.listing, record_at(body, 0), 192);
+    write_measure_close_line(line.listing, record_at(body, 0), table_of({192}));
     EXPECT_EQ(line.captured.take().listing, "");
 }
 
@@ -225,11 +233,11 @@ TEST(EventLineTest, OffsetOnlyOnTheFirstLineOfAMeasure) {
     TrackListing& listing = line.listing;
     listing.state.body_start = body.data();
     write_text_line(listing, "one", record_at(body, 0));
-    after_event_line(listing, 0x30);
+    advance_columns(listing.state, 0x30);
     write_text_line(listing, "two", record_at(body, 1));
-    after_event_line(listing, 0x00);
+    advance_columns(listing.state, 0x00);
     write_text_line(listing, "three", record_at(body, 2));
-    after_event_line(listing, 0x18);
+    advance_columns(listing.state, 0x18);
     Captured out = line.captured.take();
     // The line after a step of 0 leaves its step column blank.
     EXPECT_EQ(out.listing,
@@ -255,7 +263,7 @@ TEST(CommentLineTest, NoSpaceBeforeTheNewlineOrTheByteColumn) {
     EXPECT_EQ(out.listing, "   2    1 ;Hi  F6 00 48 69    0030 \r\n");
 }
 
-TEST(AfterEventLineTest, StepCountAndColumnFlags) {
+TEST(AdvanceColumnsTest, StepCountAndColumnFlags) {
     struct Case {
         bool show_measure;
         bool show_step;
@@ -279,7 +287,7 @@ TEST(AfterEventLineTest, StepCountAndColumnFlags) {
         set_columns(state, c.show_measure, c.show_step, 6, c.step_number);
         state.current_channel = 17;
         state.current_key = 3;
-        after_event_line(line.listing, c.step);
+        advance_columns(state, c.step);
         EXPECT_FALSE(state.show_measure) << "step " << c.step;
         EXPECT_EQ(state.show_step, c.show_step_after) << "step " << c.step;
         EXPECT_EQ(state.step_number, c.step_number_after) << "step " << c.step;
@@ -287,13 +295,6 @@ TEST(AfterEventLineTest, StepCountAndColumnFlags) {
         EXPECT_EQ(state.current_channel, 17);
         EXPECT_EQ(state.current_key, 3);
     }
-}
-
-TEST(AfterEventLineTest, WritesNothing) {
-    LineRun line;
-    after_event_line(line.listing, 48);
-    Captured out = line.captured.take();
-    EXPECT_EQ(out.listing, "");
 }
 
 TEST(MeasureEndLineTest, TotalOfTheCurrentMeasure) {
@@ -326,7 +327,7 @@ TEST(MeasureEndLineTest, TotalOfTheCurrentMeasure) {
         // The step number never shows on this line.
         set_columns(line.listing.state, c.show_measure, c.show_step, c.measure, 9);
         ListingState before = line.listing.state;
-        write_measure_end_line(line.listing, record_at(body, 2), measure_total(table, c.measure));
+        write_measure_close_line(line.listing, record_at(body, 2), table);
         Captured out = line.captured.take();
         EXPECT_EQ(out.listing, c.expected);
         EXPECT_TRUE(same_state(line.listing.state, before));
@@ -357,7 +358,7 @@ TEST(SameMeasureLineTest, TenBitNumberPlusOne) {
         line.listing.state.body_start = body.data();
         set_columns(line.listing.state, true, true, 4, 1);
         ListingState before = line.listing.state;
-        write_same_measure_line(line.listing, record_at(body, 1));
+        write_measure_close_line(line.listing, record_at(body, 1));
         Captured out = line.captured.take();
         EXPECT_EQ(out.listing, std::string("   4    1 :") + c.text + " \r\n")
             << "bytes " << int(c.byte1) << " " << int(c.byte2);
@@ -371,7 +372,7 @@ TEST(SameMeasureLineTest, ByteColumnShowsTheWholeRecord) {
     Body body = body_with(3, 2, {0xFC, 0xFF, 0xFF, 0x12});
     line.listing.state.body_start = body.data();
     set_columns(line.listing.state, false, false, 4, 3);
-    write_same_measure_line(line.listing, record_at(body, 2));
+    write_measure_close_line(line.listing, record_at(body, 2));
     Captured out = line.captured.take();
     EXPECT_EQ(out.listing, "          :========1024 =======   FC FF FF 12 \r\n");
 }

@@ -32,30 +32,30 @@ TrackHeader header_of(const TrackBuilder& track) {
     return header;
 }
 
-Captured full_header(const TrackHeader& header, const Options& options, int block_position) {
+Captured full_header(const TrackHeader& header, const Options& options, int track_number) {
     return capture_output(options, [&](Run& run) {
-        write_track_header(run.listing, run.options, header, block_position);
+        write_track_header(run.listing, run.options, header, track_number);
     });
 }
 
 // The compact header with `channel` in force.
-Captured compact_header(const TrackHeader& header, const Options& options, int block_position,
+Captured compact_header(const TrackHeader& header, const Options& options, int track_number,
                         unsigned channel) {
     return capture_output(options, [&](Run& run) {
-        write_compact_track_header(run.listing, run.options, header, block_position, channel);
+        write_compact_track_header(run.listing, run.options, header, track_number, channel);
     });
 }
 
 std::vector<std::string> full_header_lines(const TrackBuilder& track, const Options& options,
-                                           int block_position) {
-    Captured out = full_header(header_of(track), options, block_position);
+                                           int track_number) {
+    Captured out = full_header(header_of(track), options, track_number);
     EXPECT_EQ(out.errors, "");
     return split_crlf(out.listing);
 }
 
 std::vector<std::string> compact_header_lines(const TrackBuilder& track, const Options& options,
-                                              int block_position, unsigned channel) {
-    Captured out = compact_header(header_of(track), options, block_position, channel);
+                                              int track_number, unsigned channel) {
+    Captured out = compact_header(header_of(track), options, track_number, channel);
     EXPECT_EQ(out.errors, "");
     return split_crlf(out.listing);
 }
@@ -100,7 +100,7 @@ struct FieldCase {
     std::function<void(TrackBuilder&)> setup;
     bool smpu_notation;
     bool hex_column;
-    int block_position;
+    int track_number;
     std::size_t line;  // index into the block's lines: 2 is the "Truck No." line
     std::string expected;
 };
@@ -191,11 +191,11 @@ TEST(TrackHeaderTest, FieldLines) {
         options.smpu_notation = c.smpu_notation;
         options.hex_column = c.hex_column;
         TrackBuilder track;
-        track.track_number = static_cast<std::uint8_t>(c.block_position);
+        track.track_number = static_cast<std::uint8_t>(c.track_number);
         track.comment = "Lead";
         track.size_override = 56;
         c.setup(track);
-        std::vector<std::string> lines = full_header_lines(track, options, c.block_position);
+        std::vector<std::string> lines = full_header_lines(track, options, c.track_number);
         ASSERT_GT(lines.size(), c.line);
         EXPECT_EQ(lines[c.line], c.expected);
         // The note never adds a line.
@@ -277,7 +277,7 @@ TEST(CompactTrackHeaderTest, ChannelInForceAndBlockPosition) {
     struct Case {
         std::uint16_t current_channel;
         bool smpu_notation;
-        int block_position;
+        int track_number;
         const char* title_line;
     };
     const Case cases[] = {
@@ -300,7 +300,7 @@ TEST(CompactTrackHeaderTest, ChannelInForceAndBlockPosition) {
         track.channel = 0x07;
         track.comment = "Bass";
         std::vector<std::string> lines =
-            compact_header_lines(track, options, c.block_position, c.current_channel);
+            compact_header_lines(track, options, c.track_number, c.current_channel);
         ASSERT_EQ(lines.size(), 7u);
         EXPECT_EQ(lines[2], c.title_line);
     }

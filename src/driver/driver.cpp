@@ -35,22 +35,10 @@ bool is_rcp_name(const std::string& name) {
     return is_rcp_extension(extension);
 }
 
-// Each event's text is its line as the listing shows it without /D and /S:
-// a stream in memory for the lines of one event, and their switches, which
-// keep no copy of the file arguments, of which a shell may give thousands.
-bool open_event_lines(Run& run, const Options& options) {
-    if (!out_open_memory(run.scratch)) return false;
-    run.text_options = options;
-    run.text_options.paths.clear();
-    run.text_options.hex_column = false;
-    run.text_options.smpu_notation = false;
-    return true;
-}
-
 // Reads a track body and has it listed. False when the file cannot be
 // listed further; the message has been given.
 bool load_track(Run& run, InputFile& file, const char* shown_path, std::string_view opened_path,
-                const SongHeader& song, const TrackHeader& header, int block_position, std::uint16_t length) {
+                const SongHeader& song, const TrackHeader& header, int block_index, std::uint16_t length) {
     std::unique_ptr<std::uint8_t[]> body(new (std::nothrow) std::uint8_t[length]);
     if (body == nullptr) {
         report_no_memory(run);
@@ -66,21 +54,15 @@ bool load_track(Run& run, InputFile& file, const char* shown_path, std::string_v
         return false;
     }
     fill_measure_table(body.get(), length, measures);
-    LoadedTrack track{block_position + 1, header, song_byte(song, song_key_offset), body.get(),
+    LoadedTrack track{block_index + 1, header, song_byte(song, song_key_offset), body.get(),
                       length, measures};
-    if (!run.options.json) {
+    if (run.options.json) {
+        JsonEvents json{run.listing, track.track_number};
+        walk_track(json, run.options, track);
+    } else {
         TrackListing listing{run.listing, run.options};
-        walk_track(listing, track);
-        return true;
+        walk_track(listing, run.options, track);
     }
-    // A run of the program has them from its start; a caller that lists a
-    // stream on its own gets them with its first track.
-    if (run.scratch.buffer == nullptr && !open_event_lines(run, run.options)) {
-        report_no_memory(run);
-        return false;
-    }
-    TrackListing listing{.out = run.scratch, .options = run.text_options, .json = &run.listing};
-    walk_track(listing, track);
     return true;
 }
 
@@ -304,8 +286,7 @@ int vorn_main(Run& run, int argc, const char* const* argv) {
         if (options.cp932) out_use_bytes(run.errors);
         bool utf8_listing = !options.json && (options.utf8 || (!options.cp932 && is_utf8_terminal(stdout)));
         bool utf8_errors = options.utf8 || (!options.cp932 && is_utf8_terminal(stderr));
-        if ((utf8_listing && !out_use_utf8(run.listing)) || (utf8_errors && !out_use_utf8(run.errors)) ||
-            (options.json && !open_event_lines(run, options))) {
+        if ((utf8_listing && !out_use_utf8(run.listing)) || (utf8_errors && !out_use_utf8(run.errors))) {
             if (options.json) report_no_memory_on_listing(run);
             report_no_memory_unbuffered();
             return 1;
@@ -361,12 +342,12 @@ void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEn
     std::uint32_t block_offset = song_header_size;
     bool stop = false;
     TrackHeader header;
-    for (std::uint16_t block_position = 0; block_position < track_count; ++block_position) {
+    for (std::uint16_t block_index = 0; block_index < track_count; ++block_index) {
         if (stop || input_at_end(file) || run.listing.failed) break;
         if (!read_input(file, header.raw, sizeof header.raw)) {
             // Every song holds at least 18 blocks, whatever its count says;
             // one that ends after them has simply no more.
-            if (block_position < 18) report_cannot_read(run, shown_path, opened_path);
+            if (block_index < 18) report_cannot_read(run, shown_path, opened_path);
             break;
         }
         std::uint16_t size = block_size(header);
@@ -376,7 +357,7 @@ void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEn
             break;
         }
         block_offset += size;
-        bool selected = options.track == 0 || options.track == block_position + 1;
+        bool selected = options.track == 0 || options.track == block_index + 1;
         if (!selected) {
             seek_input(file, block_offset);
             continue;
@@ -385,9 +366,9 @@ void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEn
         // Under /M the walk writes the track's header where its range begins.
         if (!options.measure_range) {
             if (options.json)
-                write_track_object(run.listing, header, block_position + 1);
+                write_track_object(run.listing, header, block_index + 1);
             else
-                write_track_header(run.listing, options, header, block_position + 1);
+                write_track_header(run.listing, options, header, block_index + 1);
         }
         std::uint16_t length = body_length(header);
         // A body of one record at most holds nothing but its end: no event
@@ -396,6 +377,6 @@ void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEn
             seek_input(file, block_offset);
             continue;
         }
-        if (!load_track(run, file, shown_path, opened_path, song, header, block_position, length)) return;
+        if (!load_track(run, file, shown_path, opened_path, song, header, block_index, length)) return;
     }
 }

@@ -7,8 +7,6 @@ namespace {
 
 constexpr std::size_t max_records = 65536 / sizeof(EventRecord);
 
-bool sounds(const EventRecord& record) { return record.byte2 != 0 && record.byte3 != 0; }
-
 // The look-ahead of a note that sounds longer than its step, over at most
 // `limit` records; undecided when it reaches the limit first.
 enum class Scan { not_tied, tied, undecided };
@@ -20,14 +18,14 @@ Scan scan_for_tie(const EventRecord* record, const EventRecord* end, std::size_t
         if (limit-- == 0) return Scan::undecided;
         if (next->code == code_same_measure) return Scan::not_tied;
         if (!counts_step_time(next->code)) continue;
-        if (next->code == record->code && sounds(*next)) return Scan::tied;
+        if (next->code == record->code && note_sounds(*next)) return Scan::tied;
         elapsed += next->step;
         if (elapsed >= gate) return Scan::not_tied;
     }
     return Scan::not_tied;
 }
 
-bool may_be_tied(const EventRecord& record) { return sounds(record) && record.step < record.byte2; }
+bool may_be_tied(const EventRecord& record) { return note_sounds(record) && record.step < record.byte2; }
 
 // The notes of ordinary music are settled within this many records.
 constexpr std::size_t short_scan = 8;
@@ -58,7 +56,7 @@ bool build_tie_index(TieIndex& index) {
         const EventRecord& record = first[k];
         index.next_stop[k] = stop;
         index.next_sounding[k] = record.code < 0x80 ? sounding[record.code] : none;
-        if (record.code < 0x80 && sounds(record)) sounding[record.code] = static_cast<std::uint16_t>(k);
+        if (record.code < 0x80 && note_sounds(record)) sounding[record.code] = static_cast<std::uint16_t>(k);
         if (record.code == code_same_measure || record.code >= code_end)
             stop = static_cast<std::uint16_t>(k);
     }

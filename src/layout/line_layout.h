@@ -12,7 +12,7 @@
 
 // The frame of every line of a track's events: the measure column, the step
 // column and the separator, the line's text, then the line end, which under
-// /D carries the record's bytes and offset. A decoder takes its line with
+// /D carries the record's bytes and offset. The text renderer takes its line with
 // begin_event_line (or begin_comment_line), writes its text through the
 // TextLine with the field writers, and hands it back with end_event_line (or
 // end_comment_line), which writes the line end and takes the line into the
@@ -30,14 +30,11 @@ struct ListingState {
 };
 
 // The listing of one track: where its lines go, the switches they follow,
-// and the column state.
+// and the state in force at the line being written.
 struct TrackListing {
     OutStream& out;
     const Options& options;
     ListingState state{};
-    // Under --json: where the objects go. `out` is then a stream in memory
-    // in which each event's lines are rendered for its "text".
-    OutStream* json = nullptr;
 };
 
 // "%4i" of the measure number while show_measure is set, else four spaces.
@@ -62,7 +59,7 @@ struct TrackListing {
 }
 
 // A line taken in the stream with the columns and ":" written: the text
-// goes at `at`. Inlined in every decoder, so that its line stays a value.
+// goes at `at`. Inlined where a line is written, so that it stays a value.
 [[gnu::always_inline]] inline TextLine begin_event_line(TrackListing& listing) {
     TextLine line = out_line(listing.out);
     put_columns(line, listing.state, ':');
@@ -80,22 +77,24 @@ TextLine begin_indented_line(TrackListing& listing, int indent);
 // Without /D a space (none on a comment line) and the line end; with /D the
 // record's bytes as "%4.2X%3.2X%3.2X%3.2X", while show_measure is set its
 // offset in the track block as "%8.4X", then a space and the line end.
-[[gnu::always_inline]] inline void put_record_line_end(TextLine& line, const TrackListing& listing, bool comment,
-                                const EventRecord* record) {
+// The offset follows `state`, the state in force at the line.
+[[gnu::always_inline]] inline void put_record_line_end(TextLine& line, const Options& options,
+                                                       const ListingState& state, bool comment,
+                                                       const EventRecord* record) {
     if (!comment) put_char(line, ' ');
-    if (listing.options.hex_column) {
+    if (options.hex_column) {
         put_hex_byte(line, record->code, 4);
         put_hex_byte(line, record->step, 3);
         put_hex_byte(line, record->byte2, 3);
         put_hex_byte(line, record->byte3, 3);
-        if (listing.state.show_measure) {
-            // The offset counts from the track block's first byte, where its header begins.
-            auto position = reinterpret_cast<const std::uint8_t*>(record);
-            put_hex_word(line, static_cast<unsigned>(position - listing.state.body_start + track_header_size), 8);
-        }
+        if (state.show_measure) put_hex_word(line, record_offset(record, state.body_start), 8);
         put_char(line, ' ');
     }
     put_line_end(line);
+}
+[[gnu::always_inline]] inline void put_record_line_end(TextLine& line, const TrackListing& listing, bool comment,
+                                                       const EventRecord* record) {
+    put_record_line_end(line, listing.options, listing.state, comment, record);
 }
 
 // Each writes the line end for `record` and takes the line into the stream.
@@ -109,8 +108,3 @@ TextLine begin_indented_line(TrackListing& listing, int indent);
 }
 // The line end alone, no space or byte column, and the line taken.
 void end_plain_line(TrackListing& listing, TextLine line);
-
-void after_event_line(TrackListing& listing, std::uint16_t step);
-// The line that closes a measure, with the measure's step total.
-void write_measure_end_line(TrackListing& listing, const EventRecord* record, std::uint16_t total);
-void write_same_measure_line(TrackListing& listing, const EventRecord* record);

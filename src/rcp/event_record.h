@@ -33,6 +33,9 @@ constexpr std::uint8_t code_end = 0xFE;  // 0xFE and above end the body
 // continuation, repeat and measure records above carry none that counts.
 constexpr bool counts_step_time(std::uint8_t code) { return code < code_key; }
 
+// A note with a gate and a velocity sounds; one without either is a rest.
+constexpr bool note_sounds(const EventRecord& record) { return record.byte2 != 0 && record.byte3 != 0; }
+
 inline const EventRecord* body_records(const std::uint8_t* body) {
     return reinterpret_cast<const EventRecord*>(body);
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "rcp/event_record.h"
+
 // The fixed records of a song file, kept as the raw bytes read from it and
 // read field by field at their offsets.
 
@@ -116,4 +118,10 @@ inline unsigned tone_number(const SongHeader& header, std::size_t index, int shi
 
 inline std::uint8_t track_byte(const TrackHeader& header, std::size_t offset) {
     return header.raw[offset];
+}
+
+// The offset of a record in its track block, which begins with its header.
+inline std::uint16_t record_offset(const EventRecord* record, const std::uint8_t* body_start) {
+    auto position = reinterpret_cast<const std::uint8_t*>(record);
+    return static_cast<std::uint16_t>(position - body_start + track_header_size);
 }

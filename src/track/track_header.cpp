@@ -20,11 +20,11 @@ ChannelText channel_text(unsigned channel, bool smpu_notation) {
     return result;
 }
 
-void put_truck_line(TextLine& line, int block_position) {
+void put_truck_line(TextLine& line, int track_number) {
     put_line_end(line);
     put_line_end(line);
     put_literal(line, "=======  Truck No.");
-    put_decimal(line, block_position, 3);
+    put_decimal(line, track_number, 3);
     put_literal(line, "  ======= ");
 }
 
@@ -73,11 +73,11 @@ void put_comment_line(TextLine& line, TextGuard guard, const char* comment) {
     put_line_end(line);
 }
 
-void put_compact_line(TextLine& line, int block_position, const char* channel) {
+void put_compact_line(TextLine& line, int track_number, const char* channel) {
     put_line_end(line);
     put_line_end(line);
     put_literal(line, "======== TR. ");
-    put_decimal(line, block_position, 2);
+    put_decimal(line, track_number, 2);
     put_literal(line, " === CH.");
     put_text(line, channel);
     put_literal(line, " === ");
@@ -125,12 +125,12 @@ void put_column_heading(TextLine& line) {
 
 // Flattened: each of its lines is written in its own code, the line kept a value.
 [[gnu::flatten]] void write_track_header(OutStream& out, const Options& options, const TrackHeader& header,
-                        int block_position) {
+                        int track_number) {
     // Each line of the block is taken in the stream on its own.
     TextLine line = out_line(out);
-    put_truck_line(line, block_position);
+    put_truck_line(line, track_number);
     int stored_number = track_byte(header, track_number_offset);
-    if (options.hex_column && stored_number != block_position) put_stored_number(line, stored_number);
+    if (options.hex_column && stored_number != track_number) put_stored_number(line, stored_number);
     put_line_end(line);
     put_line_end(line);
     out_next_line(out, line);
@@ -163,9 +163,9 @@ void put_column_heading(TextLine& line) {
 }
 
 void write_compact_track_header(OutStream& out, const Options& options, const TrackHeader& header,
-                                int block_position, unsigned channel) {
+                                int track_number, unsigned channel) {
     TextLine line = out_line(out);
-    put_compact_line(line, block_position, channel_text(channel, options.smpu_notation).text);
+    put_compact_line(line, track_number, channel_text(channel, options.smpu_notation).text);
     out_next_line(out, line);
     put_compact_comment_line(line, out.guard, track_comment(header).text);
     out_next_line(out, line);

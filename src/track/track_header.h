@@ -10,10 +10,10 @@
 
 // The full header block of a track (without /M).
 void write_track_header(OutStream& out, const Options& options, const TrackHeader& header,
-                        int block_position);
+                        int track_number);
 // The compact header of /M, with the channel in force where the range begins.
 void write_compact_track_header(OutStream& out, const Options& options, const TrackHeader& header,
-                                int block_position, unsigned channel);
+                                int track_number, unsigned channel);
 
 // "PLAY", "MUTE", "MIX", "REC", or "????" for a mode byte above 3.
 const char* mode_name(std::uint8_t mode);
@@ -49,7 +49,7 @@ ChannelText channel_text(unsigned channel, bool smpu_notation);
 // the stream's, says.
 
 // "\n\n=======  Truck No.%3i  ======= "
-void put_truck_line(TextLine& line, int block_position);
+void put_truck_line(TextLine& line, int track_number);
 // "　ファイル内の登録トラック番号%4i" (the track number stored in the file)
 void put_stored_number(TextLine& line, int stored_number);
 // "KEY  %c%i\n" of the sign and the size of the key shift, or "KEY   OFF\n"
@@ -63,6 +63,6 @@ void put_named_line(TextLine& line, const char* label, const char* name);
 // "MEMO |%-36s|\n" of the cleaned comment
 void put_comment_line(TextLine& line, TextGuard guard, const char* comment);
 // "\n\n======== TR. %2i === CH.%s === \n"
-void put_compact_line(TextLine& line, int block_position, const char* channel);
+void put_compact_line(TextLine& line, int track_number, const char* channel);
 // "MEMO:%-26s" of the cleaned comment, then "\n"
 void put_compact_comment_line(TextLine& line, TextGuard guard, const char* comment);

@@ -3,9 +3,9 @@
 #include "platform/json_writer.h"
 #include "track/track_header.h"
 
-void write_track_object(OutStream& out, const TrackHeader& header, int block_position) {
+void write_track_object(OutStream& out, const TrackHeader& header, int track_number) {
     JsonWriter json = json_begin(out, "track");
-    json_number_field(json, "track", block_position);
+    json_number_field(json, "track", track_number);
     json_key(json, "rhythm");
     json_bool(json, track_byte(header, track_rhythm_flag_offset) != 0);
     json_number_field(json, "channel", track_byte(header, track_channel_offset));
