@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
@@ -10,6 +11,7 @@
 #include "driver/help_text.h"
 #include "driver/messages.h"
 #include "driver/parse_options.h"
+#include "driver/song_pages.h"
 #include "platform/input_file.h"
 #include "platform/names.h"
 #include "platform/sjis.h"
@@ -23,6 +25,9 @@
 #include "track/walk_track.h"
 
 namespace {
+
+// The listing could not be written, or a page: nothing more is listed.
+bool run_stopped(const Run& run) { return run.listing.failed || (run.pages != nullptr && run.pages->failed); }
 
 bool is_rcp_extension(const std::string& extension) {
     return extension == ".RCP" || extension == ".R36";
@@ -56,7 +61,9 @@ bool load_track(Run& run, InputFile& file, const char* shown_path, std::string_v
     fill_measure_table(body.get(), length, measures);
     LoadedTrack track{block_index + 1, header, song_byte(song, song_key_offset), body.get(),
                       length, measures};
-    if (run.options.json) {
+    if (run.pages != nullptr) {
+        add_track_lane(*run.pages, run.options, track);
+    } else if (run.options.json) {
         JsonEvents json{run.listing, track.track_number};
         walk_track(json, run.options, track);
     } else {
@@ -98,7 +105,7 @@ bool list_found(Run& run, const std::string& prefix, const std::string& name_pat
         if (!is_rcp_name(entry.name)) continue;
         found = true;
         list_file(run, prefix, entry);
-        if (run.listing.failed) return true;
+        if (run_stopped(run)) return true;
     }
     // Like any allocation of the run that fails, this ends the run.
     if (search.out_of_memory) throw std::bad_alloc();
@@ -153,7 +160,7 @@ bool list_tree(Run& run, const std::string& prefix, const std::string& name_patt
             if (!is_rcp_name(entry.name)) continue;
             found = true;
             list_walk_file(run, walk, entry);
-            if (run.listing.failed) return true;
+            if (run_stopped(run)) return true;
         }
     }
     if (!found) report_not_found(run, shown_name(prefix + name_pattern).c_str());
@@ -210,7 +217,7 @@ bool list_arguments(Run& run) {
     try {
         for (const std::string& argument : run.options.paths) {
             if (!list_argument(run, argument)) all_found = false;
-            if (run.listing.failed) break;
+            if (run_stopped(run)) break;
         }
     } catch (const std::bad_alloc&) {
         report_no_memory(run);
@@ -219,11 +226,25 @@ bool list_arguments(Run& run) {
     return all_found;
 }
 
+// --html: the songs' pages in place of the listing, and the catalogue last.
+int list_to_pages(Run& run) {
+    PageRun pages;
+    run.pages = &pages;
+    bool done = begin_pages(run, pages) && list_arguments(run);
+    if (!finish_pages(run, pages)) done = false;
+    run.pages = nullptr;
+    return done && !run.out_of_memory ? 0 : 1;
+}
+
 // Everything the run does once its buffers are had; the exit status.
 int run_command(Run& run, const CommandLine& command) {
     run.options = command.options;
     if (!command.unknown_option.empty()) {
         write_unknown_option(run.errors, command.unknown_option);
+        return 2;
+    }
+    if (command.option_error != nullptr && !command.show_help && !command.show_version && !command.show_usage) {
+        out_plain(run.errors, command.option_error, std::strlen(command.option_error));
         return 2;
     }
     if (command.show_help) {
@@ -238,6 +259,8 @@ int run_command(Run& run, const CommandLine& command) {
         report_no_file(run);
         print_usage(run.listing, run.errors);
         return 1;
+    } else if (run.options.html) {
+        return list_to_pages(run);
     } else if (run.closed.output) {
         // Nothing could be listed: no song or folder is opened for it.
         run.listing.failed = true;
@@ -317,8 +340,10 @@ void list_file(Run& run, const std::string& directory_prefix, const FindEntry& e
     list_stream(run, file, shown_path.c_str(), entry, opened_path);
 }
 
-void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
-                 std::string_view opened_path) {
+namespace {
+
+void list_song(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
+               std::string_view opened_path) {
     const Options& options = run.options;
     if (opened_path.empty()) opened_path = shown_path;
     SongHeader song;
@@ -330,7 +355,9 @@ void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEn
         report_foreign_file(run, shown_path, opened_path);
         return;
     }
-    if (options.json) {
+    if (run.pages != nullptr) {
+        begin_song_page(*run.pages, song, entry);
+    } else if (options.json) {
         write_file_object(run.listing, shown_path, opened_path, entry);
         write_song_object(run.listing, song, options);
     } else {
@@ -343,7 +370,7 @@ void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEn
     bool stop = false;
     TrackHeader header;
     for (std::uint16_t block_index = 0; block_index < track_count; ++block_index) {
-        if (stop || input_at_end(file) || run.listing.failed) break;
+        if (stop || input_at_end(file) || run_stopped(run)) break;
         if (!read_input(file, header.raw, sizeof header.raw)) {
             // Every song holds at least 18 blocks, whatever its count says;
             // one that ends after them has simply no more.
@@ -364,7 +391,7 @@ void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEn
         }
         if (!options.all_tracks) stop = true;
         // Under /M the walk writes the track's header where its range begins.
-        if (!options.measure_range) {
+        if (!options.measure_range && run.pages == nullptr) {
             if (options.json)
                 write_track_object(run.listing, header, block_index + 1);
             else
@@ -379,4 +406,13 @@ void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEn
         }
         if (!load_track(run, file, shown_path, opened_path, song, header, block_index, length)) return;
     }
+}
+
+}  // namespace
+
+void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
+                 std::string_view opened_path) {
+    list_song(run, file, shown_path, entry, opened_path);
+    // A damaged song's page shows what was read before the damage.
+    if (run.pages != nullptr) finish_song_page(run, *run.pages);
 }
