@@ -36,6 +36,7 @@ void begin_range(RollLane& lane, const LoadedTrack&, std::uint16_t channel) { la
 
 void render_note(RollLane& lane, const DecodedEvent& event) {
     const EventRecord& record = *event.record;
+    take_place(lane, event.tick);
     take_place(lane, event.tick + record.step);
     if (!event.sounds) return;
     ++lane.sounding_notes;
