@@ -89,7 +89,8 @@ std::vector<PageCase> page_cases() {
                          track.note(60, 48, 48, 100).note(60, 24, 10, 100).end();
                      }),
                      {}, {"data-notes=\"2\" data-bars=\"2\"", "<path class=\"v3\" d=\"M0 27h24M24 27h5\"/>"}, {}});
-    // Rows for keys 42, 38 and 36, top down; the first entry of a note names it.
+    // Rows of 10 for keys 42, 38 and 36, top down, below a band of 64; the
+    // first entry of a note names it.
     cases.push_back({"rhythm rows named by the rhythm table",
                      one_track([](SongBuilder& song, TrackBuilder& track) {
                          song.rhythm(0, "Kick", 36, 1).rhythm(1, "Snare", 38, 1).rhythm(2, "Kick 2", 36, 1);
@@ -97,9 +98,9 @@ std::vector<PageCase> page_cases() {
                          track.note(36, 12, 1, 100).note(38, 12, 1, 100).note(42, 12, 1, 100).end();
                      }),
                      {},
-                     {"class=\"lane rhythm\"", "<path class=\"v3\" d=\"M0 49h3M6 39h3M12 29h3\"/>",
-                      "<text x=\"156\" y=\"33\">F#2</text>", "<text x=\"156\" y=\"43\">Snare</text>",
-                      "<text x=\"156\" y=\"53\">Kick</text>"},
+                     {"class=\"lane rhythm\"", "<path class=\"v3\" d=\"M0 89h3M6 79h3M12 69h3\"/>",
+                      "<text x=\"156\" y=\"73\">F#2</text>", "<text x=\"156\" y=\"83\">Snare</text>",
+                      "<text x=\"156\" y=\"93\">Kick</text>"},
                      {"Kick 2"}});
     cases.push_back({"repeats marked where they stand, not played out",
                      one_track([](SongBuilder&, TrackBuilder& track) {

@@ -17,7 +17,7 @@ constexpr std::string_view style =
     ".lane{display:flex;width:max-content;border-bottom:1px solid #ccc}\n"
     ".label{position:sticky;left:0;z-index:1;flex:none;width:160px;background:#f4f4f4;"
     "border-right:1px solid #ccc;font-size:12px;overflow:hidden}\n"
-    ".label h3{font-size:13px;margin:2px 4px}.label p{margin:2px 4px}\n"
+    ".label h3{font-size:13px;margin:2px 4px}.label p{margin:2px 4px}.label svg.rows{position:absolute;top:0;right:0}\n"
     "svg text{font-family:sans-serif;font-size:9px;fill:#444}svg.rows text{text-anchor:end}\n"
     "path{fill:none}.ms{stroke:#bbb;stroke-width:1}\n"
     ".notes path.v0,.notes path.v1,.notes path.v2,.notes path.v3{stroke-width:5}\n"

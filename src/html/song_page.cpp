@@ -10,8 +10,11 @@
 
 namespace {
 
-// The lane's band above its rows holds the measure numbers and the marks.
+// The lane's band above its rows holds the measure numbers and the marks;
+// a rhythm track's is as high as its label's lines, so that the rows' names
+// beside the rows stand below them.
 constexpr unsigned band_height = 24;
+constexpr unsigned rhythm_band_height = 64;
 constexpr unsigned note_row_height = 6;
 constexpr unsigned rhythm_row_height = 10;
 constexpr std::uint64_t rhythm_mark_width = 300;  // hundredths
@@ -24,6 +27,7 @@ struct LaneRows {
     std::uint8_t keys[128] = {};  // the key of each row
     unsigned count = 0;
     unsigned row_height = note_row_height;
+    unsigned top = band_height;  // the first row's
 };
 
 LaneRows lane_rows(const RollLane& lane) {
@@ -34,7 +38,10 @@ LaneRows lane_rows(const RollLane& lane) {
     while (high > 0 && !used[high]) --high;
     int low = 0;
     while (low < high && !used[low]) ++low;
-    if (lane.rhythm) rows.row_height = rhythm_row_height;
+    if (lane.rhythm) {
+        rows.row_height = rhythm_row_height;
+        rows.top = rhythm_band_height;
+    }
     for (int key = high; key >= low; --key) {
         if (lane.rhythm && !used[key]) continue;
         rows.row_of_key[key] = static_cast<std::uint8_t>(rows.count);
@@ -79,9 +86,14 @@ void write_lane_label(HtmlPage& page, const SongPage& song, const RollLane& lane
                       unsigned height) {
     html_raw(page, "<div class=\"label\"><h3>Track ");
     html_number(page, lane.track_number);
-    html_raw(page, "</h3>\n<p class=\"comment\">");
-    html_cp932_text(page, trimmed(lane.comment.c_str()));
-    html_raw(page, "</p>\n<p>CH ");
+    html_raw(page, "</h3>\n");
+    const std::string comment = trimmed(lane.comment.c_str());
+    if (!comment.empty()) {
+        html_raw(page, "<p class=\"comment\">");
+        html_cp932_text(page, comment);
+        html_raw(page, "</p>\n");
+    }
+    html_raw(page, "<p>CH ");
     html_utf8_text(page, trimmed(channel_text(lane.channel, false).text));
     html_raw(page, " &middot; ");
     html_utf8_text(page, mode_name(lane.mode));
@@ -101,7 +113,7 @@ void write_lane_label(HtmlPage& page, const SongPage& song, const RollLane& lane
         html_raw(page, "\">");
         for (unsigned row = 0; row < rows.count; ++row) {
             html_raw(page, "<text x=\"156\" y=\"");
-            html_number(page, band_height + row * rows.row_height + rows.row_height - 1);
+            html_number(page, rows.top + row * rows.row_height + rows.row_height - 1);
             html_raw(page, "\">");
             html_cp932_text(page, rhythm_row_name(song.header, rows.keys[row]));
             html_raw(page, "</text>");
@@ -125,7 +137,7 @@ void write_shade(HtmlPage& page, const RollLane& lane, const LaneRows& rows, std
         html_raw(page, "M");
         html_pixels(page, x);
         html_raw(page, " ");
-        html_number(page, band_height + rows.row_of_key[bar.key] * rows.row_height + rows.row_height / 2);
+        html_number(page, rows.top + rows.row_of_key[bar.key] * rows.row_height + rows.row_height / 2);
         html_raw(page, "h");
         html_pixels(page, width);
     }
@@ -187,7 +199,7 @@ void write_measures(HtmlPage& page, const RollLane& lane, std::uint16_t base, un
 void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane) {
     std::uint16_t base = drawn_time_base(song.header);
     LaneRows rows = lane_rows(lane);
-    unsigned height = band_height + rows.count * rows.row_height + 4;
+    unsigned height = rows.top + rows.count * rows.row_height + 4;
     std::uint64_t width = tick_hundredths(lane.end_tick - lane.origin, base) + lane_margin;
     html_raw(page, "<section class=\"lane");
     if (lane.rhythm) html_raw(page, " rhythm");
@@ -199,8 +211,9 @@ void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane) {
     html_number(page, static_cast<long long>(lane.bars.size()));
     html_raw(page, "\">\n");
     write_lane_label(page, song, lane, rows, height);
+    // Whole pixels: the last bar may end within the last one.
     html_raw(page, "<svg class=\"notes\" width=\"");
-    html_pixels(page, width);
+    html_number(page, static_cast<long long>((width + 99) / 100));
     html_raw(page, "\" height=\"");
     html_number(page, height);
     html_raw(page, "\">\n");
@@ -226,18 +239,29 @@ std::uint64_t tick_hundredths(std::uint32_t ticks, std::uint16_t time_base) {
 void write_song_page(HtmlPage& page, const SongPage& song) {
     char title[title_width + 2];
     std::string shown_title = trimmed(field_text(song.header.raw + song_title_offset, title));
-    write_page_head(page, shown_title.empty() ? song.shown_name : shown_title);
+    // A song without a title goes by its file's name.
+    const std::string& heading = shown_title.empty() ? song.shown_name : shown_title;
+    write_page_head(page, heading);
     html_raw(page, "<p class=\"up\"><a href=\"index.html\">All songs</a></p>\n<h1>");
-    html_cp932_text(page, shown_title);
+    html_cp932_text(page, heading);
     html_raw(page, "</h1>\n");
     write_song_figures(page, song);
-    html_raw(page, "<pre class=\"memo\">");
+    std::string memo[memo_line_count];
+    std::size_t lines = 0;
     for (std::size_t line = 0; line < memo_line_count; ++line) {
-        char memo[memo_line_width + 2];
-        html_cp932_text(page, trimmed(field_text(song_memo_line(song.header, line), memo_line_width, memo, sizeof memo)));
-        html_raw(page, "\n");
+        char text[memo_line_width + 2];
+        memo[line] = trimmed(field_text(song_memo_line(song.header, line), memo_line_width, text, sizeof text));
+        if (!memo[line].empty()) lines = line + 1;
     }
-    html_raw(page, "</pre>\n");
+    // The empty lines after the last that holds a text are left out.
+    if (lines != 0) {
+        html_raw(page, "<pre class=\"memo\">");
+        for (std::size_t line = 0; line < lines; ++line) {
+            html_cp932_text(page, memo[line]);
+            html_raw(page, "\n");
+        }
+        html_raw(page, "</pre>\n");
+    }
     if (!song.message.empty()) {
         html_raw(page, "<p class=\"message\">");
         html_cp932_text(page, song.message);
