@@ -9,10 +9,15 @@
 namespace {
 
 // A file that this program wrote carries its mark near the start.
-bool carries_mark(const std::string& path) {
+enum class PageState { absent, ours, foreign };
+PageState page_state(const std::string& path) {
     char start[512];
-    std::size_t got = read_file_start(path, start, sizeof start);
-    return std::string_view(start, got).find(html_generator_mark) != std::string_view::npos;
+    std::size_t got = 0;
+    FileStart read = read_file_start(path, start, sizeof start, got);
+    if (read == FileStart::absent) return PageState::absent;
+    bool marked = read == FileStart::read &&
+                  std::string_view(start, got).find(html_generator_mark) != std::string_view::npos;
+    return marked ? PageState::ours : PageState::foreign;
 }
 
 void page_error(Run& run, PageRun& pages, const char* before, const std::string& path, const char* after) {
@@ -25,7 +30,7 @@ void page_error(Run& run, PageRun& pages, const char* before, const std::string&
 // name is none of this program's.
 bool put_page(Run& run, PageRun& pages, const std::string& name, const HtmlPage& page) {
     const std::string path = pages.folder + name;
-    if (path_exists(path) && !carries_mark(path)) {
+    if (page_state(path) == PageState::foreign) {
         page_error(run, pages, "vorn: '", path, "' is no page of vorn; it is left as it is\n");
         return false;
     }
@@ -34,21 +39,6 @@ bool put_page(Run& run, PageRun& pages, const std::string& name, const HtmlPage&
         return false;
     }
     return true;
-}
-
-// The number of a page's name ("0012.html"), 0 for any other name.
-int page_number_of(const std::string& name) {
-    constexpr std::string_view extension = ".html";
-    if (name.size() < 4 + extension.size() || name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
-        return 0;
-    std::size_t digits = name.size() - extension.size();
-    if (digits > 9) return 0;
-    int number = 0;
-    for (std::size_t i = 0; i < digits; ++i) {
-        if (name[i] < '0' || name[i] > '9') return 0;
-        number = number * 10 + (name[i] - '0');
-    }
-    return page_file_name(number) == name ? number : 0;
 }
 
 }  // namespace
@@ -68,7 +58,7 @@ bool begin_pages(Run& run, PageRun& pages) {
     if (pages.folder.back() != '/' && pages.folder.back() != folder_separator) pages.folder += folder_separator;
     // The catalogue is checked first, so that a folder of other files is left before any page is written.
     const std::string index = pages.folder + "index.html";
-    if (path_exists(index) && !carries_mark(index)) {
+    if (page_state(index) == PageState::foreign) {
         page_error(run, pages, "vorn: '", index, "' is no page of vorn; it is left as it is\n");
         return false;
     }
@@ -91,9 +81,10 @@ bool finish_song_page(Run& run, PageRun& pages) {
     if (pages.song == nullptr) return true;
     std::unique_ptr<SongPage> song = std::move(pages.song);
     int number = pages.pages + 1;
-    HtmlPage page;
-    write_song_page(page, *song);
-    if (!put_page(run, pages, page_file_name(number), page)) return false;
+    // One buffer for every page: it keeps the room the largest one took.
+    pages.page.text.clear();
+    write_song_page(pages.page, *song);
+    if (!put_page(run, pages, page_file_name(number), pages.page)) return false;
     pages.pages = number;
     pages.rows.push_back(catalogue_row(*song, number));
     return true;
@@ -117,16 +108,18 @@ void take_page_message(PageRun& pages, const MessageParts& message) {
 
 bool finish_pages(Run& run, PageRun& pages) {
     if (pages.failed) return false;
-    HtmlPage index;
-    write_catalogue(index, pages.rows);
-    if (!put_page(run, pages, "index.html", index)) return false;
-    // An earlier run's pages past this run's last would show songs that are not in the catalogue.
-    DirSearch search;
-    FindEntry entry;
-    for (bool more = find_first(search, pages.folder, "*.html", entry); more; more = find_next(search, entry)) {
-        int number = page_number_of(entry.name);
-        const std::string path = pages.folder + entry.name;
-        if (number > pages.pages && carries_mark(path)) remove_file(path);
+    pages.page.text.clear();
+    write_catalogue(pages.page, pages.rows);
+    if (!put_page(run, pages, "index.html", pages.page)) return false;
+    // An earlier run's pages past this run's last would show songs that are
+    // not in the catalogue. A run writes its pages in a row from the first,
+    // so they end at the first number that no file has; a file of such a
+    // name that is not ours stays, and the pages after it too.
+    for (int number = pages.pages + 1;; ++number) {
+        const std::string path = pages.folder + page_file_name(number);
+        PageState state = page_state(path);
+        if (state != PageState::ours) break;
+        remove_file(path);
     }
     return true;
 }

@@ -17,6 +17,7 @@ struct PageRun {
     std::string folder;  // as typed, with a final separator
     std::vector<CatalogueRow> rows;
     std::unique_ptr<SongPage> song;  // nullptr between songs
+    HtmlPage page;  // the page being written
     int pages = 0;
     bool failed = false;  // a page could not be written: the run has ended
 };

@@ -1,5 +1,7 @@
 #include "html/html_text.h"
 
+#include <charconv>
+
 #include "platform/encoding.h"
 
 namespace {
@@ -38,13 +40,45 @@ void html_cp932_text(HtmlPage& page, std::string_view text) {
     html_utf8_text(page, {converted, length});
 }
 
-void html_number(HtmlPage& page, long long value) { page.text.append(std::to_string(value)); }
+void html_number(HtmlPage& page, long long value) {
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    page.text.append(digits, end);
+}
+
+namespace {
+
+// Room for a length in pixels: 20 digits, a point and two places.
+constexpr std::size_t pixels_room = 24;
+
+// The whole pixels, then up to two places.
+char* put_pixels(char* at, std::uint64_t hundredths) {
+    at = std::to_chars(at, at + 20, hundredths / 100).ptr;
+    unsigned fraction = static_cast<unsigned>(hundredths % 100);
+    if (fraction != 0) {
+        *at++ = '.';
+        *at++ = static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0) *at++ = static_cast<char>('0' + fraction % 10);
+    }
+    return at;
+}
+
+}  // namespace
 
 void html_pixels(HtmlPage& page, std::uint64_t hundredths) {
-    page.text.append(std::to_string(hundredths / 100));
-    unsigned fraction = static_cast<unsigned>(hundredths % 100);
-    if (fraction == 0) return;
-    page.text.push_back('.');
-    page.text.push_back(static_cast<char>('0' + fraction / 10));
-    if (fraction % 10 != 0) page.text.push_back(static_cast<char>('0' + fraction % 10));
+    char text[pixels_room];
+    page.text.append(text, put_pixels(text, hundredths));
+}
+
+void html_path_move(HtmlPage& page, std::uint64_t x_hundredths, unsigned y, char tail_command,
+                    std::uint64_t tail_hundredths) {
+    char text[2 * pixels_room + 16];
+    char* at = text;
+    *at++ = 'M';
+    at = put_pixels(at, x_hundredths);
+    *at++ = ' ';
+    at = std::to_chars(at, at + 10, y).ptr;
+    *at++ = tail_command;
+    at = put_pixels(at, tail_hundredths);
+    page.text.append(text, at);
 }

@@ -24,6 +24,11 @@ void html_number(HtmlPage& page, long long value);
 // A length in pixels given in hundredths: "12", "12.5", "0.05".
 void html_pixels(HtmlPage& page, std::uint64_t hundredths);
 
+// One command of an SVG path, "M" x " " y and then `tail` (such as "h" and
+// a width), built in place and appended at once: a page holds thousands.
+void html_path_move(HtmlPage& page, std::uint64_t x_hundredths, unsigned y, char tail_command,
+                    std::uint64_t tail_hundredths);
+
 // The mark a page of this program carries, by which a later run knows it
 // may replace it.
 constexpr std::string_view html_generator_mark = "<meta name=\"generator\" content=\"vorn\">";

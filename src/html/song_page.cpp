@@ -125,8 +125,6 @@ void write_lane_label(HtmlPage& page, const SongPage& song, const RollLane& lane
 
 // One path of all the lane's bars of one shade.
 void write_shade(HtmlPage& page, const RollLane& lane, const LaneRows& rows, std::uint16_t base, std::uint8_t shade) {
-    bool any = std::any_of(lane.bars.begin(), lane.bars.end(), [&](const RollBar& bar) { return bar.shade == shade; });
-    if (!any) return;
     html_raw(page, "<path class=\"v");
     html_number(page, shade);
     html_raw(page, "\" d=\"");
@@ -134,12 +132,8 @@ void write_shade(HtmlPage& page, const RollLane& lane, const LaneRows& rows, std
         if (bar.shade != shade) continue;
         std::uint64_t x = tick_hundredths(bar.start - lane.origin, base);
         std::uint64_t width = lane.rhythm ? rhythm_mark_width : tick_hundredths(bar.end - lane.origin, base) - x;
-        html_raw(page, "M");
-        html_pixels(page, x);
-        html_raw(page, " ");
-        html_number(page, rows.top + rows.row_of_key[bar.key] * rows.row_height + rows.row_height / 2);
-        html_raw(page, "h");
-        html_pixels(page, width);
+        html_path_move(page, x, rows.top + rows.row_of_key[bar.key] * rows.row_height + rows.row_height / 2, 'h',
+                       width);
     }
     html_raw(page, "\"/>\n");
 }
@@ -155,9 +149,7 @@ void write_marks(HtmlPage& page, const RollLane& lane, std::uint16_t base) {
         html_raw(page, "\" d=\"");
         for (const RollMark& mark : lane.marks) {
             if (!of_kind(mark)) continue;
-            html_raw(page, "M");
-            html_pixels(page, tick_hundredths(mark.tick - lane.origin, base));
-            html_raw(page, " 12v10");
+            html_path_move(page, tick_hundredths(mark.tick - lane.origin, base), 12, 'v', 1000);
         }
         html_raw(page, "\"/>\n");
     }
@@ -180,10 +172,7 @@ void write_measures(HtmlPage& page, const RollLane& lane, std::uint16_t base, un
     if (lane.measures.empty()) return;
     html_raw(page, "<path class=\"ms\" d=\"");
     for (const RollMeasure& measure : lane.measures) {
-        html_raw(page, "M");
-        html_pixels(page, tick_hundredths(measure.tick - lane.origin, base));
-        html_raw(page, " 0v");
-        html_number(page, height);
+        html_path_move(page, tick_hundredths(measure.tick - lane.origin, base), 0, 'v', height * 100);
     }
     html_raw(page, "\"/>\n<g class=\"mn\" transform=\"translate(2 9)\">");
     for (const RollMeasure& measure : lane.measures) {
@@ -218,7 +207,10 @@ void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane) {
     html_number(page, height);
     html_raw(page, "\">\n");
     write_measures(page, lane, base, height);
-    for (std::uint8_t shade = 0; shade < 4; ++shade) write_shade(page, lane, rows, base, shade);
+    bool shaded[4] = {};
+    for (const RollBar& bar : lane.bars) shaded[bar.shade] = true;
+    for (std::uint8_t shade = 0; shade < 4; ++shade)
+        if (shaded[shade]) write_shade(page, lane, rows, base, shade);
     write_marks(page, lane, base);
     html_raw(page, "</svg>\n</section>\n");
 }

@@ -12,12 +12,10 @@ enum class FolderResult { ready, not_a_folder, cannot_make };
 // folder afterwards.
 FolderResult make_page_folder(const std::string& path);
 
-// Whether anything at all has the name `path`.
-bool path_exists(const std::string& path);
-
-// Up to `size` bytes from the start of the file `path`; the count read, 0
-// when it cannot be read.
-std::size_t read_file_start(const std::string& path, char* buffer, std::size_t size);
+enum class FileStart { absent, read, unreadable };
+// Up to `size` bytes from the start of the file `path`, their count in
+// `got`; absent when nothing has that name.
+FileStart read_file_start(const std::string& path, char* buffer, std::size_t size, std::size_t& got);
 
 // Writes `text` to `temporary` and renames it to `path`, replacing a file of
 // that name at once; false, with no temporary file left, when either fails.

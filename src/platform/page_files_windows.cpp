@@ -14,22 +14,22 @@ FolderResult make_page_folder(const std::string& path) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FolderResult::ready : FolderResult::not_a_folder;
 }
 
-bool path_exists(const std::string& path) {
-    return GetFileAttributesW(utf8_to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::size_t read_file_start(const std::string& path, char* buffer, std::size_t size) {
+FileStart read_file_start(const std::string& path, char* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
     HANDLE file = CreateFileW(utf8_to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    std::size_t got = 0;
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileStart::absent
+                                                                              : FileStart::unreadable;
+    }
     while (got < size) {
         DWORD count = 0;
         if (!ReadFile(file, buffer + got, static_cast<DWORD>(size - got), &count, nullptr) || count == 0) break;
         got += count;
     }
     CloseHandle(file);
-    return got;
+    return FileStart::read;
 }
 
 bool write_file_replacing(const std::string& path, const std::string& temporary, std::string_view text) {
