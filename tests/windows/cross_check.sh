@@ -2,7 +2,7 @@
 # Lists one folder with the native vorn and with vorn.exe under wine and
 # compares them byte for byte: listing, messages and exit status, under
 # code page 1252 (LANG=C.UTF-8) and 932 (LANG=ja_JP.UTF-8), with and without
-# switches. Plain LANG=C would not do: wine then reads the host's file names
+# switches; and the pages of --html, page by page. Plain LANG=C would not do: wine then reads the host's file names
 # in ASCII, so no name beyond ASCII could be found at all.
 #   tests/windows/cross_check.sh [NATIVE_BUILD [WINDOWS_BUILD]]
 # (default build/release and build/windows)
@@ -98,8 +98,32 @@ compare() {
   fi
 }
 
+# The pages of --html: status, both streams and every byte of every page.
+compare_pages() {
+  local locale=$1
+  shift
+  local native_status=0 windows_status=0
+  rm -rf "$work/pages-n" "$work/pages-w"
+  (cd "$songs" && LANG=$locale LC_ALL=$locale TZ=$zone "$native/vorn" --html ../pages-n "$@" \
+    >"$work/n.out" 2>"$work/n.err") || native_status=$?
+  (cd "$songs" && LANG=$locale LC_ALL=$locale TZ=$zone wine "$windows/vorn.exe" --html ../pages-w "$@" \
+    >"$work/w.out" 2>"$work/w.err") || windows_status=$?
+  if [ "$native_status" = "$windows_status" ] && cmp -s "$work/n.out" "$work/w.out" &&
+    cmp -s "$work/n.err" "$work/w.err" && diff -r "$work/pages-n" "$work/pages-w" >/dev/null; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "DIFFERS: LANG=$locale vorn --html DIR $* (status $native_status, windows $windows_status)"
+    cmp "$work/n.out" "$work/w.out" || true
+    cmp "$work/n.err" "$work/w.err" || true
+    diff -rq "$work/pages-n" "$work/pages-w" || true
+  fi
+}
+
 zone=UTC
 for locale in C.UTF-8 ja_JP.UTF-8; do
+  compare_pages "$locale" '*.*'
+  compare_pages "$locale" '*.RCP' /M2-3 /T2
   for switches in "" "/D" "/S" "/M2-3" "/T1" "/T2 /D" "/S /M1-1 /T3"; do
     # shellcheck disable=SC2086
     compare "$locale" '*.*' $switches
