@@ -230,8 +230,15 @@ bool list_arguments(Run& run) {
 int list_to_pages(Run& run) {
     PageRun pages;
     run.pages = &pages;
-    bool done = begin_pages(run, pages) && list_arguments(run);
-    if (!finish_pages(run, pages)) done = false;
+    bool done = false;
+    // Memory that runs out here is told while the pages are still the run's.
+    try {
+        done = begin_pages(run, pages) && list_arguments(run);
+        if (!finish_pages(run, pages)) done = false;
+    } catch (const std::bad_alloc&) {
+        report_no_memory(run);
+        done = false;
+    }
     run.pages = nullptr;
     return done && !run.out_of_memory ? 0 : 1;
 }
