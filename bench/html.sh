@@ -11,22 +11,8 @@
 # html step of tests/run_all.sh (bash tests/install_packages.sh html).
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-bench
-out=$root/bench/out
 runs=${RUNS:-20}
-
-log=$(mktemp)
-if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF -DVORN_BENCH=ON &&
-       cmake --build "$build" -j"$(nproc)"; } >"$log" 2>&1; then
-  cat "$log" >&2
-  exit 1
-fi
-rm -f "$log"
-vorn=$build/vorn
-mkdir -p "$out"
-"$build/bench/make_songs" "$out"
-cd "$out"
+source "$(dirname "$0")/make_out.sh"
 
 hyperfine -N --warmup 2 --min-runs "$runs" --export-json html.json \
   -n "pages of the archive" --prepare "rm -rf /tmp/vorn-pages" "$vorn --html /tmp/vorn-pages archive/*" \

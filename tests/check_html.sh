@@ -24,11 +24,7 @@ python=/usr/bin/python3
 "$python" -c 'import selenium' 2>/dev/null || fail "needs python3-selenium (bash tests/install_packages.sh html)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/seeds" "$work/songs"
-"$build/tests/cross_check_songs" "$work/seeds" >/dev/null
-for seed in "$work/seeds"/*.plain; do
-  tail -c +5 "$seed" >"$work/songs/$(basename "$seed" .plain).RCP"
-done
+bash "$root/tests/seed_songs.sh" "$build" "$work/songs"
 cp "$root/examples/DEMO.RCP" "$work/songs/DEMO.RCP"
 
 status=0
