@@ -1,6 +1,6 @@
 // Lists an arbitrary byte string as one song file, seven times in one
 // process, through the same calls as the program: the switches go through
-// parse_options, the file is read from memory through list_stream, both
+// parse_options, the file is read from memory through list_open_file, both
 // streams go into strings. The first two listings go through one run, as
 // the program lists one file after another, and must be the same bytes:
 // nothing of one listing may carry over into the next. The third is in
@@ -144,6 +144,8 @@ struct Lister {
         run->options = options;
         if (!out_open(run->listing, listing_sink.file) || !out_open(run->errors, errors_sink.file)) std::abort();
         if (utf8 && (!out_use_utf8(run->listing) || !out_use_utf8(run->errors))) std::abort();
+        // As the program sets the listing's stream for JSON Lines.
+        if (options.json) out_use_utf8_text(run->listing);
         if (terminal) {
             out_use_terminal(run->listing);
             out_use_terminal(run->errors);
@@ -171,7 +173,7 @@ Listing list_next(Lister& lister, const std::uint8_t* file, std::size_t file_siz
     entry.size = static_cast<std::uint32_t>(file_size);
     entry.date = static_cast<std::uint16_t>((12 << 9) | (3 << 5) | 5);    // 1992-03-05
     entry.time = static_cast<std::uint16_t>((14 << 11) | (7 << 5) | 15);  // 14:07:30
-    list_stream(*lister.run, input, "FUZZ.RCP", entry);
+    list_open_file(*lister.run, input, "FUZZ.RCP", entry);
     // Each listing ends with a whole line: nothing waits in the streams.
     if (!out_flush(lister.run->listing) || !out_flush(lister.run->errors)) std::abort();
     return std::move(lister.written);

@@ -30,14 +30,14 @@ Bytes body_of(const std::vector<Record>& records, bool end_record = true) {
 }
 
 std::vector<std::string> list_body(const Bytes& body, const WalkSetup& setup = {},
-                                   ListingState* state_after = nullptr) {
+                                   WalkState* state_after = nullptr) {
     Captured captured = walk_body(body, setup, state_after);
     EXPECT_EQ(captured.errors, "");
     return listing_lines(captured.listing);
 }
 
 std::vector<std::string> list_records(const std::vector<Record>& records, const Options& options = {},
-                                      ListingState* state_after = nullptr) {
+                                      WalkState* state_after = nullptr) {
     WalkSetup setup;
     setup.options = options;
     return list_body(body_of(records), setup, state_after);
@@ -178,7 +178,7 @@ TEST(NoteLine, SpelledInTheKeySetByAKeyRecord) {
         event_line(0, 0, "C#4  61  10  10  90"),
         end_line,
     };
-    ListingState state_after;
+    WalkState state_after;
     EXPECT_EQ(list_records({{0xF5, 11, 0, 0}, {61, 10, 10, 90}, {0xF5, 2, 0, 0}, {61, 10, 10, 90}}, {},
                            &state_after),
               expected);
@@ -229,7 +229,7 @@ TEST(ControlLine, ChannelAndCurrentChannel) {
         setup.channel = 5;
         setup.options.smpu_notation = c.smpu;
         std::vector<std::string> expected = {event_line(1, 1, c.text), end_line};
-        ListingState state_after;
+        WalkState state_after;
         EXPECT_EQ(list_body(body_of({c.record}), setup, &state_after), expected);
         EXPECT_EQ(state_after.current_channel, c.channel_after);
     }
@@ -282,7 +282,7 @@ TEST(ControlLine, KeyChangeSetsTheKeyForLaterNotes) {
         SCOPED_TRACE(c.key_text);
         std::vector<std::string> expected = {event_line(1, 1, c.key_text),
                                              event_line(0, 0, c.note_text), end_line};
-        ListingState state_after;
+        WalkState state_after;
         EXPECT_EQ(list_records({{0xF5, c.key, 0, 0}, {61, 0, 20, 90}}, {}, &state_after), expected);
         EXPECT_EQ(state_after.current_key, c.key);
     }

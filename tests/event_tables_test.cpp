@@ -10,6 +10,8 @@
 
 #include "events/event_names.h"
 #include "rcp/event_record.h"
+#include "rcp/note_names.h"
+#include "rcp/records.h"
 
 namespace {
 
@@ -108,6 +110,27 @@ TEST(StepTextTest, ThreeColumnsOrThreeSpaces) {
         StepText text = step_text(c.step);
         ASSERT_EQ(std::strlen(text.text), 3u) << "step " << int(c.step);
         EXPECT_STREQ(text.text, c.text) << "step " << int(c.step);
+    }
+}
+
+// --json writes the texts of the tables into its strings as they stand:
+// none may hold a byte that a JSON string must escape, nor one above ASCII.
+TEST(TableTextsTest, EveryTextIsAsciiThatNeedsNoEscape) {
+    std::vector<std::string> texts;
+    for (unsigned code = 0; code < 256; ++code) {
+        texts.push_back(event_name(static_cast<std::uint8_t>(code)));
+        texts.push_back(controller_name(code));
+        texts.push_back(step_text(static_cast<std::uint8_t>(code)).text);
+        if (const char* marker = exclusive_marker_name(static_cast<std::uint8_t>(code))) texts.push_back(marker);
+        texts.push_back(std::string(key_name(code), 2));
+        texts.push_back(key_mode_name(code));
+        for (unsigned key = 0; key < 32; ++key) texts.push_back(std::string(note_name(code, key), 4));
+    }
+    for (const std::string& text : texts) {
+        for (char c : text) {
+            auto byte = static_cast<unsigned char>(c);
+            EXPECT_TRUE(byte >= 0x20 && byte <= 0x7E && c != '"' && c != '\\') << "in \"" << text << "\"";
+        }
     }
 }
 

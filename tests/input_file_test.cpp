@@ -319,7 +319,7 @@ TEST(InputFile, EveryCutOfASongListsFromMemoryAsFromDisk) {
                 capture_output(options, [&](::Run& run) { list_file(run, dir, entry); });
             const Captured from_memory = capture_output(options, [&](::Run& run) {
                 InputFile memory = open_memory_input(cut.data(), cut.size());
-                list_stream(run, memory, (dir + entry.name).c_str(), entry);
+                list_open_file(run, memory, (dir + entry.name).c_str(), entry);
             });
             ASSERT_EQ(from_memory.listing, from_disk.listing) << "cut after " << length << " bytes";
             ASSERT_EQ(from_memory.errors, from_disk.errors) << "cut after " << length << " bytes";

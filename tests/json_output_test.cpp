@@ -51,7 +51,7 @@ JsonListing list_json(const Bytes& song, std::vector<std::string> switches = {})
     entry.time = (14 << 11) | (7 << 5) | 15;  // 14:07:30
     const Captured captured = capture_output(options, [&](Run& run) {
         InputFile memory = open_memory_input(song.data(), song.size());
-        list_stream(run, memory, "songs/SONG.RCP", entry);
+        list_open_file(run, memory, "songs/SONG.RCP", entry);
     });
     JsonListing result{{}, captured.errors};
     std::size_t at = 0;
@@ -661,7 +661,7 @@ void list_from_memory(Run& run, const Bytes& song) {
     FindEntry entry;
     entry.name = entry.shown_name = "S.RCP";
     InputFile file = open_memory_input(song.data(), song.size());
-    list_stream(run, file, "S.RCP", entry);
+    list_open_file(run, file, "S.RCP", entry);
 }
 
 // Every message of a run is an object among the others, where the text

@@ -29,6 +29,7 @@ using Body = std::vector<std::uint8_t>;
 struct LineRun {
     CapturedRun captured;
     TrackListing listing{captured.run.listing, captured.run.options};
+    Columns columns;
     Options& options() { return captured.run.options; }
 };
 
@@ -44,24 +45,23 @@ const EventRecord* record_at(const Body& body, std::size_t index) {
     return body_records(body.data()) + index;
 }
 
-// The line of a measure's closing record, decoded in the listing's state.
-void write_measure_close_line(TrackListing& listing, const EventRecord* record, const MeasureTable& table = {}) {
-    render_event(listing, decode_measure_close(record, listing.state, table));
+// The line of a measure's closing record, decoded at `columns`.
+void write_measure_close_line(LineRun& line, const EventRecord* record, const MeasureTable& table = {}) {
+    render_measure_close(line.listing, decode_measure_close(record, line.columns, table));
 }
 
-void set_columns(ListingState& state, bool show_measure, bool show_step, std::int16_t measure,
-                 std::int16_t step) {
-    state.show_measure = show_measure;
-    state.show_step = show_step;
-    state.measure_number = measure;
-    state.step_number = step;
+void set_columns(Columns& columns, bool show_measure, bool show_step, std::int16_t measure, std::int16_t step) {
+    columns.show_measure = show_measure;
+    columns.show_step = show_step;
+    columns.measure_number = measure;
+    columns.step_number = step;
 }
 
-bool same_state(const ListingState& a, const ListingState& b) {
-    return a.measure_number == b.measure_number && a.step_number == b.step_number &&
-           a.show_measure == b.show_measure && a.show_step == b.show_step &&
-           a.current_channel == b.current_channel && a.current_key == b.current_key &&
-           a.body_start == b.body_start;
+// A line taken from the stream with the columns and the separator written.
+TextLine begin_line(LineRun& line, char separator) {
+    TextLine text = out_line(line.listing.out);
+    put_columns(text, line.columns, separator);
+    return text;
 }
 
 // A measure table holding `entries`, entry k-1 for measure k.
@@ -96,14 +96,12 @@ TEST(LinePrefixTest, ColumnsAndSeparator) {
     };
     for (const Case& c : cases) {
         LineRun line;
-        set_columns(line.listing.state, c.show_measure, c.show_step, c.measure, c.step);
-        ListingState before = line.listing.state;
-        TextLine text = c.comment ? begin_comment_line(line.listing) : begin_event_line(line.listing);
+        set_columns(line.columns, c.show_measure, c.show_step, c.measure, c.step);
+        TextLine text = begin_line(line, c.comment ? ';' : ':');
         out_take(line.listing.out, text);
         Captured out = line.captured.take();
         EXPECT_EQ(out.listing, c.expected) << "measure " << c.measure << ", step " << c.step;
         EXPECT_EQ(out.errors, "");
-        EXPECT_TRUE(same_state(line.listing.state, before));
     }
 }
 
@@ -147,17 +145,15 @@ TEST(LineEndTest, ByteAndOffsetColumns) {
         SCOPED_TRACE(c.name);
         line.options().hex_column = c.hex_column;
         Body body = body_with(c.record_index + 2, c.record_index, c.record);
-        line.listing.state.body_start = body.data();
-        set_columns(line.listing.state, c.show_measure, true, 1, 1);
-        ListingState before = line.listing.state;
+        line.listing.body_start = body.data();
+        set_columns(line.columns, c.show_measure, true, 1, 1);
         TextLine text = out_line(line.listing.out);
         if (c.comment)
-            end_comment_line(line.listing, text, record_at(body, c.record_index));
+            end_comment_line(line.listing, text, line.columns, record_at(body, c.record_index));
         else
-            end_event_line(line.listing, text, record_at(body, c.record_index));
+            end_event_line(line.listing, text, line.columns, record_at(body, c.record_index));
         Captured out = line.captured.take();
         EXPECT_EQ(out.listing, c.expected);
-        EXPECT_TRUE(same_state(line.listing.state, before));
     }
 }
 
@@ -166,32 +162,30 @@ TEST(LineEndTest, ByteAndOffsetColumns) {
 constexpr std::size_t longest_text = line_room - 14;
 
 // A comment line, as the comment decoder writes its own.
-void write_comment_line(TrackListing& listing, const char* text, const EventRecord* record) {
-    TextLine line = begin_comment_line(listing);
-    put_text(line, text);
-    end_comment_line(listing, line, record);
+void write_comment_line(LineRun& line, const char* text, const EventRecord* record) {
+    TextLine taken = begin_line(line, ';');
+    put_text(taken, text);
+    end_comment_line(line.listing, taken, line.columns, record);
 }
 
 // An event line, as the decoders write theirs.
-void write_text_line(TrackListing& listing, const std::string& text, const EventRecord* record) {
-    TextLine line = begin_event_line(listing);
-    put_bytes(line, text.data(), text.size());
-    end_event_line(listing, line, record);
+void write_text_line(LineRun& line, const std::string& text, const EventRecord* record) {
+    TextLine taken = begin_line(line, ':');
+    put_bytes(taken, text.data(), text.size());
+    end_event_line(line.listing, taken, line.columns, record);
 }
 
 TEST(EventLineTest, PrefixTextAndLineEnd) {
     LineRun line;
     Body body = body_with(3, 1, {0x3C, 0x30, 0x18, 0x64});
-    line.listing.state.body_start = body.data();
-    set_columns(line.listing.state, true, true, 12, 1);
-    ListingState before = line.listing.state;
-    write_text_line(line.listing, " C 4      48  24 100", record_at(body, 1));
+    line.listing.body_start = body.data();
+    set_columns(line.columns, true, true, 12, 1);
+    write_text_line(line, " C 4      48  24 100", record_at(body, 1));
     Captured out = line.captured.take();
     EXPECT_EQ(out.listing, "  12    1 : C 4      48  24 100 \r\n");
-    EXPECT_TRUE(same_state(line.listing.state, before));
 
     line.options().hex_column = true;
-    write_text_line(line.listing, " C 4      48  24 100", record_at(body, 1));
+    write_text_line(line, " C 4      48  24 100", record_at(body, 1));
     out = line.captured.take();
     EXPECT_EQ(out.listing, "  12    1 : C 4      48  24 100   3C 30 18 64    0030 \r\n");
 }
@@ -201,13 +195,13 @@ TEST(EventLineTest, LinesOfEveryLengthAcrossTheDrainsOfTheBuffer) {
     // several times, so that a line begins at many places near its end.
     LineRun line;
     Body body = body_with(1, 0, {0x90, 0x00, 0x01, 0x02});
-    line.listing.state.body_start = body.data();
-    set_columns(line.listing.state, false, false, 1, 1);
+    line.listing.body_start = body.data();
+    set_columns(line.columns, false, false, 1, 1);
     std::string expected;
     for (std::size_t i = 0; expected.size() < 3 * out_buffer_size; ++i) {
         std::string text(i % (longest_text + 1), 'x');
         for (std::size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>('A' + (i + k * 7) % 26);
-        write_text_line(line.listing, text, record_at(body, 0));
+        write_text_line(line, text, record_at(body, 0));
         expected += "          :" + text + " \r\n";
     }
     Captured out = line.captured.take();
@@ -218,11 +212,11 @@ TEST(EventLineTest, LinesOfEveryLengthAcrossTheDrainsOfTheBuffer) {
 TEST(EventLineTest, AFailedStreamTakesNoLine) {
     LineRun line;
     Body body = body_with(1, 0, {0x90, 0x00, 0x01, 0x02});
-    line.listing.state.body_start = body.data();
+    line.listing.body_start = body.data();
     line.listing.out.failed = true;
     std::string text(longest_text, 'x');
-    write_text_line(line.listing, text, record_at(body, 0));
-    write_measure_close_line(line.listing, record_at(body, 0), table_of({192}));
+    write_text_line(line, text, record_at(body, 0));
+    write_measure_close_line(line, record_at(body, 0), table_of({192}));
     EXPECT_EQ(line.captured.take().listing, "");
 }
 
@@ -230,35 +224,33 @@ TEST(EventLineTest, OffsetOnlyOnTheFirstLineOfAMeasure) {
     LineRun line;
     line.options().hex_column = true;
     Body body = {0x3C, 0x30, 0x18, 0x64, 0x3E, 0x00, 0x18, 0x64, 0x40, 0x18, 0x18, 0x64};
-    TrackListing& listing = line.listing;
-    listing.state.body_start = body.data();
-    write_text_line(listing, "one", record_at(body, 0));
-    advance_columns(listing.state, 0x30);
-    write_text_line(listing, "two", record_at(body, 1));
-    advance_columns(listing.state, 0x00);
-    write_text_line(listing, "three", record_at(body, 2));
-    advance_columns(listing.state, 0x18);
+    line.listing.body_start = body.data();
+    write_text_line(line, "one", record_at(body, 0));
+    advance_columns(line.columns, 0x30);
+    write_text_line(line, "two", record_at(body, 1));
+    advance_columns(line.columns, 0x00);
+    write_text_line(line, "three", record_at(body, 2));
+    advance_columns(line.columns, 0x18);
     Captured out = line.captured.take();
     // The line after a step of 0 leaves its step column blank.
     EXPECT_EQ(out.listing,
               "   1    1 :one   3C 30 18 64    002C \r\n"
               "        2 :two   3E 00 18 64 \r\n"
               "          :three   40 18 18 64 \r\n");
-    EXPECT_EQ(listing.state.step_number, 3);
+    EXPECT_EQ(line.columns.step_number, 3);
 }
 
 TEST(CommentLineTest, NoSpaceBeforeTheNewlineOrTheByteColumn) {
     LineRun line;
-    TrackListing& listing = line.listing;
     Body body = body_with(2, 1, {0xF6, 0x00, 0x48, 0x69});
-    listing.state.body_start = body.data();
-    set_columns(listing.state, true, true, 2, 1);
-    write_comment_line(listing, "Hi", record_at(body, 1));
+    line.listing.body_start = body.data();
+    set_columns(line.columns, true, true, 2, 1);
+    write_comment_line(line, "Hi", record_at(body, 1));
     Captured out = line.captured.take();
     EXPECT_EQ(out.listing, "   2    1 ;Hi\r\n");
 
     line.options().hex_column = true;
-    write_comment_line(listing, "Hi", record_at(body, 1));
+    write_comment_line(line, "Hi", record_at(body, 1));
     out = line.captured.take();
     EXPECT_EQ(out.listing, "   2    1 ;Hi  F6 00 48 69    0030 \r\n");
 }
@@ -282,18 +274,13 @@ TEST(AdvanceColumnsTest, StepCountAndColumnFlags) {
         {true, false, 9, 0xFFFF, true, 10},
     };
     for (const Case& c : cases) {
-        LineRun line;
-        ListingState& state = line.listing.state;
-        set_columns(state, c.show_measure, c.show_step, 6, c.step_number);
-        state.current_channel = 17;
-        state.current_key = 3;
-        advance_columns(state, c.step);
-        EXPECT_FALSE(state.show_measure) << "step " << c.step;
-        EXPECT_EQ(state.show_step, c.show_step_after) << "step " << c.step;
-        EXPECT_EQ(state.step_number, c.step_number_after) << "step " << c.step;
-        EXPECT_EQ(state.measure_number, 6);
-        EXPECT_EQ(state.current_channel, 17);
-        EXPECT_EQ(state.current_key, 3);
+        Columns columns;
+        set_columns(columns, c.show_measure, c.show_step, 6, c.step_number);
+        advance_columns(columns, c.step);
+        EXPECT_FALSE(columns.show_measure) << "step " << c.step;
+        EXPECT_EQ(columns.show_step, c.show_step_after) << "step " << c.step;
+        EXPECT_EQ(columns.step_number, c.step_number_after) << "step " << c.step;
+        EXPECT_EQ(columns.measure_number, 6);
     }
 }
 
@@ -323,14 +310,12 @@ TEST(MeasureEndLineTest, TotalOfTheCurrentMeasure) {
         SCOPED_TRACE(c.name);
         line.options().hex_column = c.hex_column;
         Body body = body_with(4, 2, {0xFD, 0x00, 0x00, 0x00});
-        line.listing.state.body_start = body.data();
+        line.listing.body_start = body.data();
         // The step number never shows on this line.
-        set_columns(line.listing.state, c.show_measure, c.show_step, c.measure, 9);
-        ListingState before = line.listing.state;
-        write_measure_close_line(line.listing, record_at(body, 2), table);
+        set_columns(line.columns, c.show_measure, c.show_step, c.measure, 9);
+        write_measure_close_line(line, record_at(body, 2), table);
         Captured out = line.captured.take();
         EXPECT_EQ(out.listing, c.expected);
-        EXPECT_TRUE(same_state(line.listing.state, before));
     }
 }
 
@@ -355,14 +340,12 @@ TEST(SameMeasureLineTest, TenBitNumberPlusOne) {
     for (const Case& c : cases) {
         LineRun line;
         Body body = body_with(3, 1, {0xFC, c.byte1, c.byte2, c.byte3});
-        line.listing.state.body_start = body.data();
-        set_columns(line.listing.state, true, true, 4, 1);
-        ListingState before = line.listing.state;
-        write_measure_close_line(line.listing, record_at(body, 1));
+        line.listing.body_start = body.data();
+        set_columns(line.columns, true, true, 4, 1);
+        write_measure_close_line(line, record_at(body, 1));
         Captured out = line.captured.take();
         EXPECT_EQ(out.listing, std::string("   4    1 :") + c.text + " \r\n")
             << "bytes " << int(c.byte1) << " " << int(c.byte2);
-        EXPECT_TRUE(same_state(line.listing.state, before));
     }
 }
 
@@ -370,9 +353,9 @@ TEST(SameMeasureLineTest, ByteColumnShowsTheWholeRecord) {
     LineRun line;
     line.options().hex_column = true;
     Body body = body_with(3, 2, {0xFC, 0xFF, 0xFF, 0x12});
-    line.listing.state.body_start = body.data();
-    set_columns(line.listing.state, false, false, 4, 3);
-    write_measure_close_line(line.listing, record_at(body, 2));
+    line.listing.body_start = body.data();
+    set_columns(line.columns, false, false, 4, 3);
+    write_measure_close_line(line, record_at(body, 2));
     Captured out = line.captured.take();
     EXPECT_EQ(out.listing, "          :========1024 =======   FC FF FF 12 \r\n");
 }

@@ -66,7 +66,7 @@ TEST(TextLine, TextWritersStayInsideARoomOfExactlyTheirText) {
             << c.text;
     EXPECT_EQ(written_in_room(2, [](TextLine& line) { put_line_end(line); }), "\r\n");
     EXPECT_EQ(written_in_room(2, [](TextLine& line) {
-                  line.lf_line_end = true;
+                  line.line_end = LineEnd::lf;
                   put_line_end(line);
                   put_char(line, 'x');
               }),

@@ -27,7 +27,7 @@ namespace {
 WalkSetup bass_setup(const Options& options = {}) { return WalkSetup{0, 0, "Bass", options}; }
 
 std::vector<std::string> list_body(const Bytes& body, const WalkSetup& setup = bass_setup(),
-                                   ListingState* state_after = nullptr) {
+                                   WalkState* state_after = nullptr) {
     Captured captured = walk_body(body, setup, state_after);
     EXPECT_EQ(captured.errors, "");
     return listing_lines(captured.listing);
@@ -168,7 +168,7 @@ TEST(WalkRange, ChannelRecordInASkippedMeasureSetsTheHeaderChannel) {
         std::vector<std::string> expected = compact_header(c.channel);
         append(expected, measure_lines(2));
         WalkSetup setup{5, 0, "Bass", options};
-        ListingState state_after;
+        WalkState state_after;
         EXPECT_EQ(list_body(track.body, setup, &state_after), expected);
         EXPECT_EQ(state_after.current_channel, c.current_channel);
     }
@@ -184,7 +184,7 @@ TEST(WalkRange, KeyRecordsAreNotAppliedWhileSkipped) {
         std::vector<std::string> expected = compact_header("M 1");
         expected.push_back(event_line(2, 1, "C#4  61  48  40 100"));
         expected.push_back(measure_end_line(0, 48));
-        ListingState state_after;
+        WalkState state_after;
         EXPECT_EQ(list_body(track.body, bass_setup(options), &state_after), expected);
         EXPECT_EQ(state_after.current_key, 0);
     }
@@ -197,7 +197,7 @@ TEST(WalkRange, KeyRecordsAreNotAppliedWhileSkipped) {
         expected.push_back(measure_end_line(0, 48));
         expected.push_back(event_line(2, 1, "Db4  61  48  40 100"));
         expected.push_back(measure_end_line(0, 48));
-        ListingState state_after;
+        WalkState state_after;
         EXPECT_EQ(list_body(track.body, bass_setup(options), &state_after), expected);
         EXPECT_EQ(state_after.current_key, 11);
     }

@@ -58,7 +58,7 @@ Bytes rich_body() {
     return t.body;
 }
 
-std::vector<std::string> list_rich_body(bool hex_column, ListingState* state_after = nullptr) {
+std::vector<std::string> list_rich_body(bool hex_column, WalkState* state_after = nullptr) {
     const Bytes body = rich_body();
     WalkSetup setup;
     setup.comment = "Rich";
@@ -102,7 +102,7 @@ TEST(WholeTrack, Listing) {
         "          ;***  Truck End  *** ",
         "",
     };
-    ListingState state_after;
+    WalkState state_after;
     EXPECT_EQ(list_rich_body(false, &state_after), expected);
     EXPECT_EQ(state_after.current_channel, 16);
     EXPECT_EQ(state_after.current_key, 11);

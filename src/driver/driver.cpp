@@ -18,10 +18,10 @@
 #include "platform/standard_input.h"
 #include "platform/terminal.h"
 #include "rcp/song_header_listing.h"
-#include "rcp/song_object.h"
+#include "rcp/song_json.h"
 #include "track/measure_table.h"
 #include "track/track_header.h"
-#include "track/track_object.h"
+#include "track/track_json.h"
 #include "track/walk_track.h"
 
 namespace {
@@ -64,10 +64,10 @@ bool load_track(Run& run, InputFile& file, const char* shown_path, std::string_v
     if (run.pages != nullptr) {
         add_track_lane(*run.pages, run.options, track);
     } else if (run.options.json) {
-        JsonEvents json{run.listing, track.track_number};
+        JsonEvents json = json_events(run.listing, track.track_number, track.body);
         walk_track(json, run.options, track);
     } else {
-        TrackListing listing{run.listing, run.options};
+        TrackListing listing{run.listing, run.options, track.body};
         walk_track(listing, run.options, track);
     }
     return true;
@@ -92,7 +92,7 @@ void list_standard_input(Run& run) {
     // A pipe has no time of its own: the moment it was listed stands for it.
     pack_dos_time(input.regular_file ? input.last_write : run.started, entry.date, entry.time);
     InputFile file = open_memory_input(input.bytes.data(), input.bytes.size());
-    list_stream(run, file, "-", entry, "-");
+    list_open_file(run, file, "-", entry, "-");
 }
 
 // Searches the folder `prefix` for `name_pattern` and lists the song files
@@ -124,7 +124,7 @@ void list_walk_file(Run& run, TreeWalk& walk, FindEntry& entry) {
         report_cannot_read(run, shown_path.c_str(), opened_path);
         return;
     }
-    list_stream(run, file, shown_path.c_str(), entry, opened_path);
+    list_open_file(run, file, shown_path.c_str(), entry, opened_path);
 }
 
 // The folder the walk is in, with a final separator, as the messages show
@@ -344,10 +344,52 @@ void list_file(Run& run, const std::string& directory_prefix, const FindEntry& e
         report_cannot_read(run, shown_path.c_str(), opened_path);
         return;
     }
-    list_stream(run, file, shown_path.c_str(), entry, opened_path);
+    list_open_file(run, file, shown_path.c_str(), entry, opened_path);
 }
 
 namespace {
+
+// What the block rule makes of the next track block, whose header it has read.
+enum class BlockRead { listed, ended, damaged };
+
+// Reads the header of block `block_index` and moves `block_offset` past the
+// block: every song holds at least 18 blocks, whatever its count says, and
+// one that ends after them has simply no more; no valid block is shorter
+// than its own header.
+BlockRead read_block_header(InputFile& file, std::uint16_t block_index, TrackHeader& header,
+                            std::uint32_t& block_offset) {
+    if (!read_input(file, header.raw, sizeof header.raw))
+        return block_index < 18 ? BlockRead::damaged : BlockRead::ended;
+    std::uint16_t size = block_size(header);
+    if (size < track_header_size) return BlockRead::damaged;
+    block_offset += size;
+    return BlockRead::listed;
+}
+
+// Lists the track of one selected block whose header has been read; the
+// file is then at the block's end. False when the file cannot be listed
+// further; the message has been given.
+bool list_track_block(Run& run, InputFile& file, const char* shown_path, std::string_view opened_path,
+                      const SongHeader& song, const TrackHeader& header, std::uint16_t block_index,
+                      std::uint32_t block_end) {
+    const Options& options = run.options;
+    // Under /M the walk writes the track's header where its range begins;
+    // a page draws its lanes alone.
+    if (!options.measure_range && run.pages == nullptr) {
+        if (options.json)
+            write_track_json(run.listing, header, block_index + 1);
+        else
+            write_track_header(run.listing, options, header, block_index + 1);
+    }
+    std::uint16_t length = body_length(header);
+    // A body of one record at most holds nothing but its end: no event
+    // lines, not even the end line, are written for it.
+    if (length <= 4) {
+        seek_input(file, block_end);
+        return true;
+    }
+    return load_track(run, file, shown_path, opened_path, song, header, block_index, length);
+}
 
 void list_song(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
                std::string_view opened_path) {
@@ -365,8 +407,8 @@ void list_song(Run& run, InputFile& file, const char* shown_path, const FindEntr
     if (run.pages != nullptr) {
         begin_song_page(*run.pages, song, entry);
     } else if (options.json) {
-        write_file_object(run.listing, shown_path, opened_path, entry);
-        write_song_object(run.listing, song, options);
+        write_file_json(run.listing, shown_path, opened_path, entry);
+        write_song_json(run.listing, song, options);
     } else {
         list_song_header(run.listing, song, entry, options);
     }
@@ -374,51 +416,26 @@ void list_song(Run& run, InputFile& file, const char* shown_path, const FindEntr
     std::uint16_t track_count = track_block_count(song);
     if (!options.all_tracks && options.track == 0) return;
     std::uint32_t block_offset = song_header_size;
-    bool stop = false;
     TrackHeader header;
     for (std::uint16_t block_index = 0; block_index < track_count; ++block_index) {
-        if (stop || input_at_end(file) || run_stopped(run)) break;
-        if (!read_input(file, header.raw, sizeof header.raw)) {
-            // Every song holds at least 18 blocks, whatever its count says;
-            // one that ends after them has simply no more.
-            if (block_index < 18) report_cannot_read(run, shown_path, opened_path);
-            break;
-        }
-        std::uint16_t size = block_size(header);
-        if (size < track_header_size) {
-            // No valid block is shorter than its own header: the file is damaged here.
-            report_cannot_read(run, shown_path, opened_path);
-            break;
-        }
-        block_offset += size;
-        bool selected = options.track == 0 || options.track == block_index + 1;
-        if (!selected) {
+        if (input_at_end(file) || run_stopped(run)) break;
+        BlockRead read = read_block_header(file, block_index, header, block_offset);
+        if (read == BlockRead::damaged) report_cannot_read(run, shown_path, opened_path);
+        if (read != BlockRead::listed) break;
+        if (options.track != 0 && options.track != block_index + 1) {
             seek_input(file, block_offset);
             continue;
         }
-        if (!options.all_tracks) stop = true;
-        // Under /M the walk writes the track's header where its range begins.
-        if (!options.measure_range && run.pages == nullptr) {
-            if (options.json)
-                write_track_object(run.listing, header, block_index + 1);
-            else
-                write_track_header(run.listing, options, header, block_index + 1);
-        }
-        std::uint16_t length = body_length(header);
-        // A body of one record at most holds nothing but its end: no event
-        // lines, not even the end line, are written for it.
-        if (length <= 4) {
-            seek_input(file, block_offset);
-            continue;
-        }
-        if (!load_track(run, file, shown_path, opened_path, song, header, block_index, length)) return;
+        if (!list_track_block(run, file, shown_path, opened_path, song, header, block_index, block_offset)) return;
+        // /Tn lists its one block.
+        if (!options.all_tracks) break;
     }
 }
 
 }  // namespace
 
-void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
-                 std::string_view opened_path) {
+void list_open_file(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
+                    std::string_view opened_path) {
     list_song(run, file, shown_path, entry, opened_path);
     // A damaged song's page shows what was read before the damage.
     if (run.pages != nullptr) finish_song_page(run, *run.pages);

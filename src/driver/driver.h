@@ -20,5 +20,5 @@ void list_file(Run& run, const std::string& directory_prefix, const FindEntry& e
 // Lists one file already open; `shown_path` names it in the messages, and
 // `opened_path` is the path it was opened by, for --json (empty: a stream of
 // the caller's own, which `shown_path` names). The caller closes the file.
-void list_stream(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
-                 std::string_view opened_path = {});
+void list_open_file(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
+                    std::string_view opened_path = {});

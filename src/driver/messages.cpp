@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/message_object.h"
+#include "driver/message_json.h"
 #include "driver/song_pages.h"
 #include "platform/system_stream.h"
+#include "platform/text_line.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void end_message(Run& run) { out_flush(run.errors); }
 // Under --json the message is also an object on the listing, in its place
 // there, before the listing is flushed.
 void give_message(Run& run, const MessageParts& message) {
-    if (run.options.json) write_message_object(run.listing, message);
+    if (run.options.json) write_message_json(run.listing, message);
     if (run.pages != nullptr) take_page_message(*run.pages, message);
     if (!begin_message(run)) return;
     out_text(run.errors, message.before);
@@ -70,18 +71,16 @@ void report_no_memory(Run& run) {
 }
 
 void report_no_memory_on_listing(Run& run) {
-    write_message_object(run.listing, no_memory);
+    write_message_json(run.listing, no_memory);
     out_finish(run.listing);
 }
 
 void report_no_memory_unbuffered() {
+    // Each LF of the text may become CR LF.
     char text[2 * sizeof no_memory_text];
-    std::size_t length = 0;
-    for (const char* c = no_memory_text; *c != '\0'; ++c) {
-        if (*c == '\n') text[length++] = '\r';
-        text[length++] = *c;
-    }
-    write_sink(stderr, text, length);
+    TextLine line = line_in(text, sizeof text);
+    put_text(line, no_memory_text);
+    write_sink(stderr, text, static_cast<std::size_t>(line.at - text));
 }
 
 // The listing is the stream that failed: no object of this message could

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/message_object.h"
+#include "driver/message_json.h"
 #include "driver/run.h"
 #include "html/catalogue.h"
 #include "html/song_page.h"

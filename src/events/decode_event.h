@@ -34,15 +34,23 @@ std::size_t gather_exclusive_data(const EventRecord* record, std::size_t chain,
 void decode_comment(DecodedEvent& event, const EventRecord* end, DecodeRoom& room);
 void decode_exclusive(DecodedEvent& event, const EventRecord* end, DecodeRoom& room);
 
+// What the walk keeps in force from record to record: the columns of the
+// next line, the channel and the key.
+struct WalkState {
+    Columns columns{};
+    std::uint16_t current_channel = 0;
+    std::uint16_t current_key = 0;
+};
+
 // Line after line, a record with a step time that counts moves the step
 // column on; one without any (0) leaves both number columns blank.
-[[gnu::always_inline]] inline void advance_columns(ListingState& state, std::uint16_t step) {
-    state.show_measure = false;
+[[gnu::always_inline]] inline void advance_columns(Columns& columns, std::uint16_t step) {
+    columns.show_measure = false;
     if (step != 0) {
-        state.show_step = true;
-        ++state.step_number;
+        columns.show_step = true;
+        ++columns.step_number;
     } else {
-        state.show_step = false;
+        columns.show_step = false;
     }
 }
 
@@ -56,26 +64,26 @@ constexpr std::uint16_t channel_in_force(std::uint8_t channel_byte) {
 // takes decode_note for a code below 0x80, decode_command for the others.
 // Inlined in the walk, so that the fields of a note stay values.
 [[gnu::always_inline]] inline DecodedEvent decode_note(const EventRecord* record, const EventRecord* end,
-                                                       ListingState& state, DecodeRoom& room) {
+                                                       WalkState& state, DecodeRoom& room) {
     // Asked first: the event is made after the last call, so that its
     // fields can stay values where it is rendered.
     bool tied = indexed_note_is_tied(room.ties, record, end);
     DecodedEvent event;
     event.kind = EventKind::note;
-    event.state = state;
+    event.columns = state.columns;
     event.record = record;
     event.records = 1;
     event.tied = tied;
     event.sounds = note_sounds(*record);
     event.name = note_name(record->code, state.current_key);
-    advance_columns(state, record->step);
+    advance_columns(state.columns, record->step);
     return event;
 }
 
 [[gnu::always_inline]] inline DecodedEvent decode_command(const EventRecord* record, const EventRecord* end,
-                                                          ListingState& state, DecodeRoom& room) {
+                                                          WalkState& state, DecodeRoom& room) {
     DecodedEvent event;
-    event.state = state;
+    event.columns = state.columns;
     event.record = record;
     event.records = 1;
     // Key, repeat and comment records carry no step time in byte 1: the
@@ -134,10 +142,10 @@ constexpr std::uint16_t channel_in_force(std::uint8_t channel_byte) {
             break;
     }
     if (timeless) {
-        state.show_step = false;
-        state.show_measure = false;
+        state.columns.show_step = false;
+        state.columns.show_measure = false;
     } else {
-        advance_columns(state, record->step);
+        advance_columns(state.columns, record->step);
     }
     return event;
 }

@@ -35,8 +35,8 @@ constexpr std::size_t event_kind_count = static_cast<std::size_t>(EventKind::end
 
 struct DecodedEvent {
     EventKind kind = EventKind::end;
-    // The columns, channel and key in force where the event begins.
-    ListingState state{};
+    // The number columns of its first line.
+    Columns columns{};
     // The steps of the counted records before it.
     std::uint32_t tick = 0;
     // Its first record and the continuation records after it; no record for

@@ -37,26 +37,26 @@ void put_channel_text(TextLine& line, const DecodedEvent& event, bool smpu_notat
 
 // Under /D: one line of 30 spaces and the raw bytes per continuation record.
 void write_continuation_lines(TrackListing& listing, const DecodedEvent& event) {
-    listing.state.show_measure = false;
+    Columns columns = event.columns;
+    columns.show_measure = false;
     for (std::size_t i = 1; i < event.records; ++i)
-        end_event_line(listing, begin_indented_line(listing, continuation_indent), event.record + i);
+        end_event_line(listing, begin_indented_line(listing, continuation_indent), columns, event.record + i);
 }
 
-// The first line of an event, whose line end carries the record under /D,
-// with the number columns of `columns`.
-void write_first_line(TrackListing& listing, const DecodedEvent& event, const ListingState& columns,
-                      char separator) {
+// The first line of an event, whose line end carries the record under /D.
+void write_first_line(TrackListing& listing, const DecodedEvent& event, char separator) {
     TextLine line = out_line(listing.out);
-    put_columns(line, columns, separator);
+    put_columns(line, event.columns, separator);
     put_event_text(line, event, {listing.options.smpu_notation, !listing.options.hex_column, listing.out.guard});
-    put_record_line_end(line, listing, separator == ';', event.record);
+    put_record_line_end(line, listing, event.columns, separator == ';', event.record);
     out_take(listing.out, line);
 }
 
 // Without /D the dump's first row ends the first line, each further row is
 // a line of its own after 30 spaces; no space or byte column ends them.
 void write_dumped_exclusive(TrackListing& listing, const DecodedEvent& event) {
-    TextLine line = begin_event_line(listing);
+    TextLine line = out_line(listing.out);
+    put_columns(line, event.columns, ':');
     put_event_text(line, event, {listing.options.smpu_notation, true, listing.out.guard});
     end_plain_line(listing, line);
     for (std::size_t at = dump_row_cells; at < event.data_length;) {
@@ -89,7 +89,7 @@ char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle s
     const EventRecord* record = event.record;
     switch (event.kind) {
         case EventKind::note:
-            put_event_text(line, event, style);
+            put_note_text(line, event);
             break;
         case EventKind::command:
             if (*event.name == '\0') {
@@ -138,16 +138,8 @@ char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle s
             put_literal(line, "      [            ");
             break;
         case EventKind::same_measure:
-            // "========%3u ======="
-            put_literal(line, "========");
-            put_decimal(line, event.value, 3);
-            put_literal(line, " =======");
-            break;
         case EventKind::measure_end:
-            // "------%5u -------"
-            put_literal(line, "------");
-            put_decimal(line, event.value, 5);
-            put_literal(line, " -------");
+            put_measure_close_text(line, event);
             break;
         case EventKind::comment:
             // "%-20s" of the cleaned text.
@@ -169,10 +161,9 @@ char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle s
 }
 
 [[gnu::flatten]] void render_event(TrackListing& listing, const DecodedEvent& event) {
-    listing.state = event.state;
     switch (event.kind) {
         case EventKind::comment:
-            write_first_line(listing, event, listing.state, ';');
+            write_first_line(listing, event, ';');
             if (listing.options.hex_column) write_continuation_lines(listing, event);
             break;
         case EventKind::exclusive:
@@ -180,23 +171,16 @@ char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle s
                 write_dumped_exclusive(listing, event);
                 break;
             }
-            write_first_line(listing, event, listing.state, ':');
+            write_first_line(listing, event, ':');
             write_continuation_lines(listing, event);
             break;
-        case EventKind::measure_end: {
-            // The step column stays blank.
-            ListingState columns = listing.state;
-            columns.show_step = false;
-            write_first_line(listing, event, columns, ':');
-            break;
-        }
         case EventKind::end: {
             // Both number columns stay blank.
             TextLine line = begin_indented_line(listing, 10);
             put_char(line, ';');
             put_event_text(line, event, {});
             if (event.record != nullptr) {
-                end_event_line(listing, line, event.record);
+                end_event_line(listing, line, event.columns, event.record);
             } else {
                 // No end record to show: the line carries no byte column, with or without /D.
                 put_char(line, ' ');
@@ -205,7 +189,7 @@ char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle s
             break;
         }
         default:
-            write_first_line(listing, event, listing.state, ':');
+            write_first_line(listing, event, ':');
             break;
     }
 }

@@ -51,14 +51,9 @@ bool put_dump_row(TextLine& line, const std::uint8_t* data, std::size_t& at);
 // line as a value and returns where it stopped.
 char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle style);
 
-// The event's text on its first line, from the column after the separator.
-[[gnu::always_inline]] inline void put_event_text(TextLine& line, const DecodedEvent& event, TextStyle style) {
-    if (event.kind != EventKind::note) {
-        line.at = put_other_event_text(line, event, style);
-        return;
-    }
+// "%-4s%3i %s%4i%c%3i": a note's name, number, step, gate, tie mark, velocity.
+[[gnu::always_inline]] inline void put_note_text(TextLine& line, const DecodedEvent& event) {
     const EventRecord* record = event.record;
-    // "%-4s%3i %s%4i%c%3i": name, number, step, gate, tie mark, velocity.
     put_bytes(line, event.sounds ? event.name : "    ", 4);
     put_decimal(line, record->code, 3);
     put_char(line, ' ');
@@ -68,15 +63,49 @@ char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle s
     put_decimal(line, record->byte3, 3);
 }
 
-// The lines of an event but a note.
+// "------%5u -------" with a measure's step total, or "========%3u ======="
+// with the measure that a same-measure record shows.
+[[gnu::always_inline]] inline void put_measure_close_text(TextLine& line, const DecodedEvent& event) {
+    if (event.kind == EventKind::measure_end) {
+        put_literal(line, "------");
+        put_decimal(line, event.value, 5);
+        put_literal(line, " -------");
+    } else {
+        put_literal(line, "========");
+        put_decimal(line, event.value, 3);
+        put_literal(line, " =======");
+    }
+}
+
+// The event's text on its first line, from the column after the separator.
+[[gnu::always_inline]] inline void put_event_text(TextLine& line, const DecodedEvent& event, TextStyle style) {
+    if (event.kind == EventKind::note)
+        put_note_text(line, event);
+    else
+        line.at = put_other_event_text(line, event, style);
+}
+
+// The lines of an event but a note or a measure's close.
 void render_event(TrackListing& listing, const DecodedEvent& event);
 
 // The line of a note. A song's events are mostly notes: theirs is a call of
 // its own, inlined in the walk, so that the event stays a value.
 [[gnu::always_inline]] inline void render_note(TrackListing& listing, const DecodedEvent& event) {
     TextLine line = out_line(listing.out);
-    put_columns(line, event.state, ':');
-    put_event_text(line, event, {listing.options.smpu_notation, !listing.options.hex_column, listing.out.guard});
-    put_record_line_end(line, listing.options, event.state, false, event.record);
+    put_columns(line, event.columns, ':');
+    put_note_text(line, event);
+    put_record_line_end(line, listing, event.columns, false, event.record);
+    out_take(listing.out, line);
+}
+
+// The line of a measure's close, inlined as a note's; a measure end's step
+// column stays blank.
+[[gnu::always_inline]] inline void render_measure_close(TrackListing& listing, const DecodedEvent& event) {
+    Columns columns = event.columns;
+    if (event.kind == EventKind::measure_end) columns.show_step = false;
+    TextLine line = out_line(listing.out);
+    put_columns(line, columns, ':');
+    put_measure_close_text(line, event);
+    put_record_line_end(line, listing, columns, false, event.record);
     out_take(listing.out, line);
 }

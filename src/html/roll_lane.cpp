@@ -53,18 +53,19 @@ void render_note(RollLane& lane, const DecodedEvent& event) {
     if (end > lane.end_tick) lane.end_tick = end;
 }
 
+void render_measure_close(RollLane& lane, const DecodedEvent& event) {
+    take_place(lane, event.tick);
+    ++lane.measure_count;
+    if (event.kind == EventKind::measure_end)
+        lane.measures.push_back({event.tick, event.columns.measure_number});
+    else
+        add_mark(lane, event, RollMarkKind::same_measure);
+}
+
 void render_event(RollLane& lane, const DecodedEvent& event) {
     take_place(lane, event.tick);
     const EventRecord* record = event.record;
     switch (event.kind) {
-        case EventKind::measure_end:
-            lane.measures.push_back({event.tick, event.state.measure_number});
-            ++lane.measure_count;
-            break;
-        case EventKind::same_measure:
-            add_mark(lane, event, RollMarkKind::same_measure);
-            ++lane.measure_count;
-            break;
         case EventKind::repeat_start:
             add_mark(lane, event, RollMarkKind::repeat_start);
             break;

@@ -64,6 +64,8 @@ RollLane begin_lane(const LoadedTrack& track);
 
 // The renderer the walk hands the track's events to.
 void render_note(RollLane& lane, const DecodedEvent& event);
+// A measure end draws its numbered line; a same-measure record is marked.
+void render_measure_close(RollLane& lane, const DecodedEvent& event);
 void render_event(RollLane& lane, const DecodedEvent& event);
 void begin_range(RollLane& lane, const LoadedTrack& track, std::uint16_t channel);
 inline void begin_end_alone(RollLane&, const LoadedTrack&) {}

@@ -59,6 +59,8 @@ char* put_long_decimal_at(TextLine line, std::int64_t value, int width);
 // three digits with leading zeros, for the last three digits of larger numbers.
 struct SmallNumbers {
     char padded[1000][16];
+    // The digits first, then spaces: a number of JSON as one 8-byte copy.
+    char left[1000][8];
     char three_digits[1000][4];
     unsigned char length[1000];
 };
@@ -71,6 +73,7 @@ constexpr SmallNumbers make_small_numbers() {
         for (char& c : numbers.padded[value]) c = ' ';
         for (int i = 7, rest = value; i >= 8 - length; --i, rest /= 10)
             numbers.padded[value][i] = static_cast<char>('0' + rest % 10);
+        for (int i = 0; i < 8; ++i) numbers.left[value][i] = numbers.padded[value][8 - length + i];
         for (int i = 2, rest = value; i >= 0; --i, rest /= 10)
             numbers.three_digits[value][i] = static_cast<char>('0' + rest % 10);
     }

@@ -125,10 +125,9 @@ constexpr std::size_t json_number_room = 24;
 // A number of 0-999: its digits, from a table row of the listing's numbers.
 [[gnu::always_inline]] inline void put_json_small_number(TextLine& line, unsigned value) {
     require_room(line, 8);
-    unsigned length = small_numbers.length[value];
     // The bytes past the digits are the next writer's to overwrite.
-    std::memcpy(line.at, small_numbers.padded[value] + 8 - length, 8);
-    line.at += length;
+    std::memcpy(line.at, small_numbers.left[value], 8);
+    line.at += small_numbers.length[value];
 }
 
 // A number in json_number_room bytes of the line.
@@ -172,9 +171,16 @@ inline JsonWriter json_begin(OutStream& out, const char (&type)[N]) {
     put_char(json.line, '"');
     return json;
 }
-// }, then the LF that ends the line, and the object goes into the stream.
+// The object's closing brace and its line end: LF, on a stream of JSON Lines.
+[[gnu::always_inline]] inline void put_object_end(TextLine& line) {
+    put_char(line, '}');
+    put_line_end(line);
+}
+
+// The object's end, and the object goes into the stream.
 inline void json_end(JsonWriter& json) {
-    json_raw(json, "}\n");
+    json_room(json, 3);
+    put_object_end(json.line);
     out_take(json.out, json.line);
 }
 

@@ -64,12 +64,18 @@ void choose_guard(OutStream& out) {
 
 // Pieces of a text, each taken as one line; `outside`: written as a text
 // from outside the program, each piece of whole characters.
-void write_pieces(OutStream& out, const char* text, std::size_t length, bool outside) {
-    // A line's room holds half of it in LFs that become CR LF.
+// The one fragmenter of long texts: each piece a line's room, of which an
+// LF that becomes CR LF takes two bytes; a song's text is cut between whole
+// characters. The pieces' lines end as the stream's do, or as the system's
+// own texts do.
+enum class Pieces { program, outside, system };
+void write_pieces(OutStream& out, const char* text, std::size_t length, Pieces pieces) {
     constexpr std::size_t piece = line_room / 2;
     while (length != 0 && !out.failed) {
+        const bool outside = pieces == Pieces::outside;
         std::size_t take = outside ? whole_character_length(text, length, piece) : length < piece ? length : piece;
         TextLine line = out_line(out);
+        if (pieces == Pieces::system) line.line_end = system_line_end;
         if (outside)
             put_outside_text(line, out.guard, text, take);
         else
@@ -104,12 +110,12 @@ void out_make_room(OutStream& out) {
     if (out.failed) out.used = out_buffer_size;
 }
 
-void out_write(OutStream& out, const char* text, std::size_t length) { write_pieces(out, text, length, false); }
+void out_write(OutStream& out, const char* text, std::size_t length) { write_pieces(out, text, length, Pieces::program); }
 
 void out_text(OutStream& out, const char* text) { out_write(out, text, std::strlen(text)); }
 
 void out_outside_text(OutStream& out, const char* text, std::size_t length) {
-    write_pieces(out, text, length, true);
+    write_pieces(out, text, length, Pieces::outside);
 }
 
 void out_use_terminal(OutStream& out) {
@@ -129,27 +135,13 @@ void out_clear(OutStream& out) { out.used = 0; }
 
 void out_plain(OutStream& out, const char* text, std::size_t length) {
     // Such a text is no listing: its line end is the system's own, in every mode.
-    const std::size_t line_end_length = std::strlen(system_line_end);
-    constexpr std::size_t piece = line_room / 2;
-    while (length != 0 && !out.failed) {
-        std::size_t take = length < piece ? length : piece;
-        TextLine line = out_line(out);
-        for (std::size_t i = 0; i < take; ++i) {
-            if (text[i] == '\n')
-                put_bytes(line, system_line_end, line_end_length);
-            else
-                put_char(line, text[i]);
-        }
-        out_take(out, line);
-        text += take;
-        length -= take;
-    }
+    write_pieces(out, text, length, Pieces::system);
 }
 
 bool out_use_utf8(OutStream& out) {
     if (out.converted == nullptr) out.converted.reset(new (std::nothrow) char[utf8_room(utf8_piece_size)]);
     if (out.converted == nullptr) out.failed = true;
-    out.lf_line_ends = !out.console;
+    out.line_end = out.console ? LineEnd::cr_lf : LineEnd::lf;
     choose_guard(out);
     return !out.failed;
 }
@@ -161,6 +153,7 @@ void out_use_bytes(OutStream& out) {
 
 void out_use_utf8_text(OutStream& out) {
     out.utf8_text = true;
+    out.line_end = LineEnd::lf;
     choose_guard(out);
 }
 

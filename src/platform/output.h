@@ -34,7 +34,7 @@ struct OutStream {
     std::unique_ptr<char[]> converted;
     Utf8Conversion conversion;
     // The lines end in LF alone: UTF-8 mode on a sink that takes bytes.
-    bool lf_line_ends = false;
+    LineEnd line_end = LineEnd::cr_lf;
     // How the texts from outside are written, as the sink and the mode say.
     TextGuard guard = TextGuard::none;
     // The sink is a terminal (a tty, a console), judged once when the stream
@@ -67,7 +67,7 @@ void out_make_room(OutStream& out);
         out_make_room(out);
         if (out_buffer_size - out.used < line_room) return line_in(out.spare_line, line_room);
     }
-    return line_in(out.buffer.get() + out.used, line_room, out.lf_line_ends);
+    return line_in(out.buffer.get() + out.used, line_room, out.line_end);
 }
 
 [[gnu::always_inline]] inline void out_take(OutStream& out, const TextLine& line) {

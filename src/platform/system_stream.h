@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/text_line.h"
+
 // The system's side of an output stream, one file per system.
 
 // Makes `sink` pass the writer's bytes unchanged (on Windows: binary mode, so
@@ -24,6 +26,6 @@ bool write_sink(std::FILE* sink, const char* bytes, std::size_t length);
 std::size_t write_console(std::FILE* sink, const char* text, std::size_t length, bool utf8, bool last,
                           bool& failed);
 
-// The line end of this system's own texts, which are no listing: "\n", or
-// "\r\n" on Windows.
-extern const char system_line_end[];
+// The line end of this system's own texts, which are no listing: LF, or
+// CR LF on Windows.
+extern const LineEnd system_line_end;

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-const char system_line_end[] = "\n";
+const LineEnd system_line_end = LineEnd::lf;
 
 // A POSIX terminal takes bytes like any file, so no sink is a console here.
 bool prepare_sink(std::FILE*) { return false; }

@@ -10,7 +10,7 @@
 #include "platform/sjis.h"
 #include "platform/wide_text_windows.h"
 
-const char system_line_end[] = "\r\n";
+const LineEnd system_line_end = LineEnd::cr_lf;
 
 namespace {
 

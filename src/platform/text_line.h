@@ -13,20 +13,23 @@
 // put_line_end. A debug build checks at every writer that nothing passes
 // `limit`; a release build relies on each line staying within line_room.
 
-// The most one line takes with its line end. The longest lines hold a text
-// from the file: a title of 64 LFs is 6 + 128 + 2 bytes, a user exclusive
-// entry with a name of 24 LFs two lines of 133 bytes together.
+// The most one line takes with its line end. Each writer of a line whose
+// longest form is known proves with a static_assert that it fits.
 constexpr std::size_t line_room = 256;
+
+// How a line ends: CR LF (the listing in code page 932), or LF alone (the
+// UTF-8 listing, JSON Lines, and the system's own texts on POSIX systems).
+enum class LineEnd : unsigned char { cr_lf, lf };
 
 struct TextLine {
     char* at = nullptr;     // where the next byte goes
     char* limit = nullptr;  // the end of the line's room
-    bool lf_line_end = false;  // the line end is LF alone (UTF-8 output), else CR LF
+    LineEnd line_end = LineEnd::cr_lf;  // given by the stream the line is taken from
 };
 
 // A line at the start of `buffer`, of `size` bytes.
-inline TextLine line_in(char* buffer, std::size_t size, bool lf_line_end = false) {
-    return {buffer, buffer + size, lf_line_end};
+inline TextLine line_in(char* buffer, std::size_t size, LineEnd line_end = LineEnd::cr_lf) {
+    return {buffer, buffer + size, line_end};
 }
 
 // How a text from outside the program (a song's texts, a name) reaches its
@@ -47,10 +50,10 @@ inline void require_room([[maybe_unused]] const TextLine& line, [[maybe_unused]]
     assert(length <= room_left(line) && "a line passes the limit of its room");
 }
 
-// The line end: CR LF, or LF alone in UTF-8 output. No other code writes one.
+// The line end the line was given. No other code writes one.
 [[gnu::always_inline]] inline void put_line_end(TextLine& line) {
     require_room(line, 2);
-    if (line.lf_line_end) {
+    if (line.line_end == LineEnd::lf) {
         *line.at++ = '\n';
     } else {
         line.at[0] = '\r';

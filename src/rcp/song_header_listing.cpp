@@ -1,5 +1,7 @@
 #include "rcp/song_header_listing.h"
 
+#include <iterator>
+
 #include "platform/format_text.h"
 #include "rcp/clean_text.h"
 #include "rcp/note_names.h"
@@ -90,6 +92,9 @@ void put_rhythm_line(TextLine& line, TextGuard guard, const RhythmEntry& rhythm,
     put_line_end(line);
 }
 
+// The index (at most two digits) and ":", a name whose every LF is a line
+// end of two bytes, a line end; "  F0", three columns a byte, " F7", a line end.
+static_assert(2 + 1 + 2 * user_exclusive_name_width + 2 + 4 + 3 * user_exclusive_data_size + 3 + 2 <= line_room);
 void put_user_exclusive_lines(TextLine& line, TextGuard guard, const UserExclusiveEntry& entry, int index) {
     char name[user_exclusive_name_width + 2];
     put_decimal(line, index, 1);
@@ -127,6 +132,8 @@ void write_file_line(OutStream& out, const std::string& name, const FindEntry& e
 
     // Each line is taken in the stream on its own.
     char title[title_width + 2];
+    // Each LF of the title is a line end of two bytes.
+    static_assert(std::size("TITLE:") - 1 + 2 * title_width + 2 <= line_room);
     TextLine line = out_line(out);
     put_text_line(line, out.guard, "TITLE:", field_text(header.raw + song_title_offset, title));
     if (options.measure_range) {

@@ -23,10 +23,11 @@ struct LoadedTrack {
 
 // The walk decodes a track's events and hands each to a renderer, chosen
 // once per run: the listing (TrackListing) or the JSON objects (JsonEvents).
-// A renderer has a render_note for a note, a render_event for an event of
-// any other kind, and a begin_range for
-// the header that /M puts where its range begins, with the channel in force
-// there.
+// A renderer has a render_note for a note, a render_measure_close for the
+// record that closes a measure (both inlined in the walk: they are most of
+// the lines), a render_event for an event of any other kind, and a
+// begin_range for the header that /M puts where its range begins, with the
+// channel in force there.
 void begin_range(TrackListing& listing, const LoadedTrack& track, std::uint16_t channel);
 void begin_range(JsonEvents& json, const LoadedTrack& track, std::uint16_t channel);
 // A range that begins after the track's last measure lists the end alone:
@@ -42,24 +43,24 @@ inline MeasureGate gate_measure(const Options& options, std::int16_t measure_num
     return options.measure_from > measure_number ? MeasureGate::skip : MeasureGate::list;
 }
 
-inline void begin_next_measure(ListingState& state) {
-    ++state.measure_number;
-    state.step_number = 1;
-    state.show_step = true;
-    state.show_measure = true;
+inline void begin_next_measure(Columns& columns) {
+    ++columns.measure_number;
+    columns.step_number = 1;
+    columns.show_step = true;
+    columns.show_measure = true;
 }
 
 // The record that closes a measure, decoded: 0xFD with the measure's step
 // total, or 0xFC with the 10-bit measure number it shows.
-inline DecodedEvent decode_measure_close(const EventRecord* record, const ListingState& state,
+inline DecodedEvent decode_measure_close(const EventRecord* record, const Columns& columns,
                                          const MeasureTable& measures) {
     DecodedEvent event;
-    event.state = state;
+    event.columns = columns;
     event.record = record;
     event.records = 1;
     if (record->code == code_measure_end) {
         event.kind = EventKind::measure_end;
-        event.value = measure_total(measures, state.measure_number);
+        event.value = measure_total(measures, columns.measure_number);
     } else {
         event.kind = EventKind::same_measure;
         event.value = static_cast<int>(((record->byte2 & 0x03u) << 8 | record->step) + 1);
@@ -71,15 +72,14 @@ inline DecodedEvent decode_measure_close(const EventRecord* record, const Listin
 // measure range of `options`, through `renderer`; returns the state in
 // force at the end.
 template <typename Renderer>
-ListingState walk_track(Renderer& renderer, const Options& options, const LoadedTrack& track) {
+WalkState walk_track(Renderer& renderer, const Options& options, const LoadedTrack& track) {
     DecodeRoom room;
     const EventRecord* end = body_end(track.body, track.length);
     const EventRecord* position = body_records(track.body);
     prepare_tie_index(room.ties, position, end);
-    ListingState state;
+    WalkState state;
     state.current_channel = track_byte(track.header, track_channel_offset);
     state.current_key = track.song_key;
-    state.body_start = track.body;
     bool range_begun = false;
     bool measure_begins = true;
     bool skipped = false;
@@ -89,7 +89,7 @@ ListingState walk_track(Renderer& renderer, const Options& options, const Loaded
         const EventRecord* record = position;
         if (measure_begins) {
             measure_begins = false;
-            MeasureGate gate = gate_measure(options, state.measure_number);
+            MeasureGate gate = gate_measure(options, state.columns.measure_number);
             if (gate == MeasureGate::stop) return state;
             skipped = gate == MeasureGate::skip;
             if (!skipped && options.measure_range && !range_begun) {
@@ -102,11 +102,11 @@ ListingState walk_track(Renderer& renderer, const Options& options, const Loaded
         if (counts_step_time(record->code)) tick += record->step;
         if (record->code == code_measure_end || record->code == code_same_measure) {
             if (!skipped) {
-                DecodedEvent event = decode_measure_close(record, state, track.measures);
+                DecodedEvent event = decode_measure_close(record, state.columns, track.measures);
                 event.tick = tick_before;
-                render_event(renderer, event);
+                render_measure_close(renderer, event);
             }
-            begin_next_measure(state);
+            begin_next_measure(state.columns);
             measure_begins = true;
             ++position;
             continue;
@@ -130,10 +130,10 @@ ListingState walk_track(Renderer& renderer, const Options& options, const Loaded
         render_event(renderer, event);
         position += event.records;
     }
-    if (gate_measure(options, state.measure_number) == MeasureGate::stop) return state;
+    if (gate_measure(options, state.columns.measure_number) == MeasureGate::stop) return state;
     if (options.measure_range && !range_begun) begin_end_alone(renderer, track);
     DecodedEvent event;
-    event.state = state;
+    event.columns = state.columns;
     event.tick = tick;
     if (position < end) {
         event.record = position;

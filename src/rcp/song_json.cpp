@@ -1,4 +1,4 @@
-#include "rcp/song_object.h"
+#include "rcp/song_json.h"
 
 #include <cstring>
 
@@ -66,7 +66,7 @@ void json_user_exclusives(JsonWriter& json, const SongHeader& header) {
 
 }  // namespace
 
-void write_file_object(OutStream& out, const char* shown_path, std::string_view opened_path,
+void write_file_json(OutStream& out, const char* shown_path, std::string_view opened_path,
                        const FindEntry& entry) {
     JsonWriter json = json_begin(out, "file");
     json_number_field(json, "format", 1);
@@ -82,7 +82,7 @@ void write_file_object(OutStream& out, const char* shown_path, std::string_view 
     json_end(json);
 }
 
-void write_song_object(OutStream& out, const SongHeader& header, const Options& options) {
+void write_song_json(OutStream& out, const SongHeader& header, const Options& options) {
     JsonWriter json = json_begin(out, "song");
     json_key(json, "title");
     json_field_text<title_width>(json, header.raw + song_title_offset);

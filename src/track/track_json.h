@@ -5,4 +5,4 @@
 
 // The `track` object of --json: the fields of the track header block, as
 // numbers where the block shows a number.
-void write_track_object(OutStream& out, const TrackHeader& header, int track_number);
+void write_track_json(OutStream& out, const TrackHeader& header, int track_number);

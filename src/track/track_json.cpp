@@ -1,9 +1,9 @@
-#include "track/track_object.h"
+#include "track/track_json.h"
 
 #include "platform/json_writer.h"
 #include "track/track_header.h"
 
-void write_track_object(OutStream& out, const TrackHeader& header, int track_number) {
+void write_track_json(OutStream& out, const TrackHeader& header, int track_number) {
     JsonWriter json = json_begin(out, "track");
     json_number_field(json, "track", track_number);
     json_key(json, "rhythm");

@@ -20,4 +20,4 @@ struct MessageParts {
 // where the message names a file or folder, and "text", the message in UTF-8
 // without its line ends. It takes no memory beyond the stream's own buffer,
 // so the memory message gets its object too.
-void write_message_object(OutStream& out, const MessageParts& message);
+void write_message_json(OutStream& out, const MessageParts& message);

@@ -1,10 +1,10 @@
-#include "driver/message_object.h"
+#include "driver/message_json.h"
 
 #include <cstring>
 
 #include "platform/json_writer.h"
 
-void write_message_object(OutStream& out, const MessageParts& message) {
+void write_message_json(OutStream& out, const MessageParts& message) {
     JsonWriter json = json_begin(out, "message");
     json_name_field(json, "kind", message.kind);
     if (message.name != nullptr) {
