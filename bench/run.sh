@@ -12,9 +12,6 @@
 # Usage: bash bench/run.sh        (RUNS=n sets the minimum runs per command)
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-bench
-out=$root/bench/out
 runs=${RUNS:-30}
 x=/tmp/x  # where the listings go while timed
 y=/tmp/y  # where cat copies them
@@ -33,19 +30,8 @@ need python3 python3
 # strace only counts the system calls; without it that figure is left out.
 need strace strace || true
 
-# Release build of the program and the song generator (incremental).
-log=$(mktemp)
-if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF -DVORN_BENCH=ON &&
-       cmake --build "$build" -j"$(nproc)"; } >"$log" 2>&1; then
-  cat "$log" >&2
-  exit 1
-fi
-rm -f "$log"
-vorn=$build/vorn
-
-mkdir -p "$out"
-"$build/bench/make_songs" "$out"
-cd "$out"
+# The Release build and the songs.
+source "$(dirname "$0")/make_out.sh"
 
 # The listings that cat copies, made once.
 "$vorn" LARGEST.RCP >LARGEST.lst

@@ -343,6 +343,51 @@ TEST(AllocationSweep, EveryFailedAllocationListsOnlyWhatIsRight) {
     }
 }
 
+// --html: a failed allocation ends the run (or a song's tracks) with the
+// memory message and status 1, no crash and nothing on standard output;
+// where no message is given, the pages are the whole run's, byte for byte.
+TEST(AllocationSweep, EveryFailedAllocationLeavesPagesWholeOrTold) {
+    std::string dir = make_temp_dir();
+    write_file(dir + "/A.RCP", read_file(demo_path));
+    write_file(dir + "/B.RCP", Bytes(100, 0));
+    write_file(dir + "/E.RCP", song_of_long_ties());
+    const std::string mark = dir + "/reached";
+    auto page_texts = [&](const std::string& folder) {
+        std::string texts;
+        for (const char* name : {"index.html", "0001.html", "0002.html"}) {
+            if (!exists(folder + "/" + name)) continue;
+            Bytes bytes = read_file(folder + "/" + name);
+            texts += std::string(name) + ":" + std::string(bytes.begin(), bytes.end());
+        }
+        return texts;
+    };
+    RunResult whole = run_vorn({"--html", "whole", "*.*"}, dir);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::string whole_pages = page_texts(dir + "/whole");
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        unlink(mark.c_str());
+        ChildSetup setup;
+        setup.program = VORN_FAILING_ALLOCATION_BINARY;
+        setup.environment = environment_failing_at(n, false, mark);
+        const std::string folder = "failed" + std::to_string(n);
+        RunResult failed = run_vorn({"--html", folder, "*.*"}, dir, setup);
+        ASSERT_GE(failed.status, 0) << "ended by a signal";
+        EXPECT_EQ(failed.out, "");
+        int told = 0;
+        without_memory_messages(failed.err, told);
+        if (told == 0) {
+            ASSERT_EQ(failed.status, whole.status);
+            ASSERT_EQ(failed.err, whole.err);
+            ASSERT_EQ(page_texts(dir + "/" + folder), whole_pages);
+        } else {
+            ASSERT_EQ(failed.status, 1);
+            ASSERT_EQ(told, 1) << failed.err;
+        }
+        if (!exists(mark)) break;
+    }
+}
+
 TEST(AllocationSweep, EveryLimitOnTheAddressSpaceEndsCleanly) {
     if (under_sanitizer) GTEST_SKIP() << "the sanitizers need more address space than any limit leaves";
     std::string dir = make_temp_dir();

@@ -17,12 +17,7 @@ python3 -c 'import jsonschema' 2>/dev/null ||
   fail "needs python3 with its module jsonschema, which is missing here (Debian: apt-get install python3-jsonschema; or bash tests/run_all.sh json-schema, which installs it)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/seeds" "$work/songs"
-"$build/tests/cross_check_songs" "$work/seeds" >/dev/null
-# Each seed is 4 switch bytes and the song.
-for seed in "$work/seeds"/*.plain; do
-  tail -c +5 "$seed" >"$work/songs/$(basename "$seed" .plain).RCP"
-done
+bash "$root/tests/seed_songs.sh" "$build" "$work/songs"
 # Names that are no UTF-8 (ピアノ in Shift_JIS): a song and a foreign file,
 # whose objects carry path_bytes.
 cp "$work/songs/demo.RCP" "$work/songs/$(printf '\x83\x73\x83\x41\x83\x6d').RCP"

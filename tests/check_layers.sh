@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Each folder of src/ includes only the folders below it:
-# driver, track, events, layout, rcp, platform. Prints every include that
+# driver, html, track, events, layout, rcp, platform. Prints every include that
 # goes upward and fails if there is one.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 rank() {
   case $1 in
-    driver) echo 6 ;; track) echo 5 ;; events) echo 4 ;; layout) echo 3 ;; rcp) echo 2 ;; platform) echo 1 ;;
+    driver) echo 7 ;; html) echo 6 ;; track) echo 5 ;; events) echo 4 ;; layout) echo 3 ;; rcp) echo 2 ;; platform) echo 1 ;;
     *) echo 0 ;;
   esac
 }

@@ -4,6 +4,7 @@
 #   release       the test suite in the release build
 #   packaging     the checks of the manual, the install and the packages
 #   json-schema   the --json output of the builder's songs against its schema
+#   html          the --html pages in headless Chromium and through tidy
 #   layers        the direction of the includes of src/
 #   sanitize      the suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   program-only  the README's first command with each test dependency hidden
@@ -21,7 +22,7 @@ cd "$(dirname "$0")/.."
 export JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 logs=build/run_all
 
-steps=(release packaging json-schema layers sanitize program-only libcxx fuzz windows cross-check)
+steps=(release packaging json-schema html layers sanitize program-only libcxx fuzz windows cross-check)
 for named in "$@"; do
   if [[ " ${steps[*]} " != *" $named "* ]]; then
     echo "run_all.sh: there is no step '$named'; the steps are: ${steps[*]}" >&2
@@ -45,6 +46,7 @@ packaging() {
   cmake --preset release && cmake --build --preset release -j"$JOBS" && bash tests/check_packaging.sh build/release
 }
 json_schema() { release_suite && bash tests/check_json.sh build/release; }
+html() { release_suite && bash tests/check_html.sh build/release; }
 layers() { bash tests/check_layers.sh; }
 sanitize() {
   cmake --preset sanitize && cmake --build --preset sanitize -j"$JOBS" && ctest --preset sanitize -j"$JOBS"

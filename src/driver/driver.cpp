@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
@@ -10,6 +11,7 @@
 #include "driver/help_text.h"
 #include "driver/messages.h"
 #include "driver/parse_options.h"
+#include "driver/song_pages.h"
 #include "platform/input_file.h"
 #include "platform/names.h"
 #include "platform/sjis.h"
@@ -23,6 +25,9 @@
 #include "track/walk_track.h"
 
 namespace {
+
+// The listing could not be written, or a page: nothing more is listed.
+bool run_stopped(const Run& run) { return run.listing.failed || (run.pages != nullptr && run.pages->failed); }
 
 bool is_rcp_extension(const std::string& extension) {
     return extension == ".RCP" || extension == ".R36";
@@ -56,7 +61,9 @@ bool load_track(Run& run, InputFile& file, const char* shown_path, std::string_v
     fill_measure_table(body.get(), length, measures);
     LoadedTrack track{block_index + 1, header, song_byte(song, song_key_offset), body.get(),
                       length, measures};
-    if (run.options.json) {
+    if (run.pages != nullptr) {
+        add_track_lane(*run.pages, run.options, track);
+    } else if (run.options.json) {
         JsonEvents json = json_events(run.listing, track.track_number, track.body);
         walk_track(json, run.options, track);
     } else {
@@ -98,7 +105,7 @@ bool list_found(Run& run, const std::string& prefix, const std::string& name_pat
         if (!is_rcp_name(entry.name)) continue;
         found = true;
         list_file(run, prefix, entry);
-        if (run.listing.failed) return true;
+        if (run_stopped(run)) return true;
     }
     // Like any allocation of the run that fails, this ends the run.
     if (search.out_of_memory) throw std::bad_alloc();
@@ -153,7 +160,7 @@ bool list_tree(Run& run, const std::string& prefix, const std::string& name_patt
             if (!is_rcp_name(entry.name)) continue;
             found = true;
             list_walk_file(run, walk, entry);
-            if (run.listing.failed) return true;
+            if (run_stopped(run)) return true;
         }
     }
     if (!found) report_not_found(run, shown_name(prefix + name_pattern).c_str());
@@ -210,7 +217,7 @@ bool list_arguments(Run& run) {
     try {
         for (const std::string& argument : run.options.paths) {
             if (!list_argument(run, argument)) all_found = false;
-            if (run.listing.failed) break;
+            if (run_stopped(run)) break;
         }
     } catch (const std::bad_alloc&) {
         report_no_memory(run);
@@ -219,11 +226,32 @@ bool list_arguments(Run& run) {
     return all_found;
 }
 
+// --html: the songs' pages in place of the listing, and the catalogue last.
+int list_to_pages(Run& run) {
+    PageRun pages;
+    run.pages = &pages;
+    bool done = false;
+    // Memory that runs out here is told while the pages are still the run's.
+    try {
+        done = begin_pages(run, pages) && list_arguments(run);
+        if (!finish_pages(run, pages)) done = false;
+    } catch (const std::bad_alloc&) {
+        report_no_memory(run);
+        done = false;
+    }
+    run.pages = nullptr;
+    return done && !run.out_of_memory ? 0 : 1;
+}
+
 // Everything the run does once its buffers are had; the exit status.
 int run_command(Run& run, const CommandLine& command) {
     run.options = command.options;
     if (!command.unknown_option.empty()) {
         write_unknown_option(run.errors, command.unknown_option);
+        return 2;
+    }
+    if (command.option_error != nullptr && !command.show_help && !command.show_version && !command.show_usage) {
+        out_plain(run.errors, command.option_error, std::strlen(command.option_error));
         return 2;
     }
     if (command.show_help) {
@@ -238,6 +266,8 @@ int run_command(Run& run, const CommandLine& command) {
         report_no_file(run);
         print_usage(run.listing, run.errors);
         return 1;
+    } else if (run.options.html) {
+        return list_to_pages(run);
     } else if (run.closed.output) {
         // Nothing could be listed: no song or folder is opened for it.
         run.listing.failed = true;
@@ -343,8 +373,9 @@ bool list_track_block(Run& run, InputFile& file, const char* shown_path, std::st
                       const SongHeader& song, const TrackHeader& header, std::uint16_t block_index,
                       std::uint32_t block_end) {
     const Options& options = run.options;
-    // Under /M the walk writes the track's header where its range begins.
-    if (!options.measure_range) {
+    // Under /M the walk writes the track's header where its range begins;
+    // a page draws its lanes alone.
+    if (!options.measure_range && run.pages == nullptr) {
         if (options.json)
             write_track_json(run.listing, header, block_index + 1);
         else
@@ -360,10 +391,8 @@ bool list_track_block(Run& run, InputFile& file, const char* shown_path, std::st
     return load_track(run, file, shown_path, opened_path, song, header, block_index, length);
 }
 
-}  // namespace
-
-void list_open_file(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
-                    std::string_view opened_path) {
+void list_song(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
+               std::string_view opened_path) {
     const Options& options = run.options;
     if (opened_path.empty()) opened_path = shown_path;
     SongHeader song;
@@ -375,7 +404,9 @@ void list_open_file(Run& run, InputFile& file, const char* shown_path, const Fin
         report_foreign_file(run, shown_path, opened_path);
         return;
     }
-    if (options.json) {
+    if (run.pages != nullptr) {
+        begin_song_page(*run.pages, song, entry);
+    } else if (options.json) {
         write_file_json(run.listing, shown_path, opened_path, entry);
         write_song_json(run.listing, song, options);
     } else {
@@ -387,7 +418,7 @@ void list_open_file(Run& run, InputFile& file, const char* shown_path, const Fin
     std::uint32_t block_offset = song_header_size;
     TrackHeader header;
     for (std::uint16_t block_index = 0; block_index < track_count; ++block_index) {
-        if (input_at_end(file) || run.listing.failed) break;
+        if (input_at_end(file) || run_stopped(run)) break;
         BlockRead read = read_block_header(file, block_index, header, block_offset);
         if (read == BlockRead::damaged) report_cannot_read(run, shown_path, opened_path);
         if (read != BlockRead::listed) break;
@@ -399,4 +430,13 @@ void list_open_file(Run& run, InputFile& file, const char* shown_path, const Fin
         // /Tn lists its one block.
         if (!options.all_tracks) break;
     }
+}
+
+}  // namespace
+
+void list_open_file(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
+                    std::string_view opened_path) {
+    list_song(run, file, shown_path, entry, opened_path);
+    // A damaged song's page shows what was read before the damage.
+    if (run.pages != nullptr) finish_song_page(run, *run.pages);
 }

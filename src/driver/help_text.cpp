@@ -1,5 +1,6 @@
 #include "driver/help_text.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/names.h"
@@ -16,12 +17,14 @@ void write_version_text(OutStream& out) {
     out_plain(out, text.data(), text.size());
 }
 
+void write_named_error(OutStream& out, const char* before, const std::string& name, const char* after) {
+    // The name is shown as a name is: on a terminal no byte of it acts as a control.
+    const std::string shown = shown_name(name);
+    out_plain(out, before, std::strlen(before));
+    out_outside_text(out, shown.data(), shown.size());
+    out_plain(out, after, std::strlen(after));
+}
+
 void write_unknown_option(OutStream& out, const std::string& argument) {
-    // The argument is shown as a name is: on a terminal no byte of it acts as a control.
-    const std::string name = shown_name(argument);
-    constexpr char before[] = "vorn: unknown option '";
-    constexpr char after[] = "' (vorn --help lists the options)\n";
-    out_plain(out, before, sizeof before - 1);
-    out_outside_text(out, name.data(), name.size());
-    out_plain(out, after, sizeof after - 1);
+    write_named_error(out, "vorn: unknown option '", argument, "' (vorn --help lists the options)\n");
 }

@@ -17,3 +17,6 @@ void write_version_text(OutStream& out);
 // The one line for a long option that the program does not know, for the
 // standard error; the argument shown as names are, control bytes as "?".
 void write_unknown_option(OutStream& out, const std::string& argument);
+// One line of this system's own in English, a name in it shown as the
+// stream shows names: `before`, the name, `after` (which ends the line).
+void write_named_error(OutStream& out, const char* before, const std::string& name, const char* after);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/message_json.h"
+#include "driver/song_pages.h"
 #include "platform/system_stream.h"
 #include "platform/text_line.h"
 
@@ -22,6 +23,7 @@ void end_message(Run& run) { out_flush(run.errors); }
 // there, before the listing is flushed.
 void give_message(Run& run, const MessageParts& message) {
     if (run.options.json) write_message_json(run.listing, message);
+    if (run.pages != nullptr) take_page_message(*run.pages, message);
     if (!begin_message(run)) return;
     out_text(run.errors, message.before);
     if (message.name != nullptr) out_outside_text(run.errors, message.name, std::strlen(message.name));

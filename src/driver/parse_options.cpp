@@ -96,6 +96,15 @@ CommandLine parse_options(int argc, const char* const* argv) {
                 switches_ended = true;
                 continue;
             }
+            if (std::strncmp(argument + 2, "html", 4) == 0 && (argument[6] == '\0' || argument[6] == '=')) {
+                // The folder follows the "=", or is the next argument.
+                const char* folder = argument[6] == '=' ? argument + 7 : (i + 1 < argc ? argv[++i] : "");
+                options.html = true;
+                options.html_folder = folder;
+                if (options.html_folder.empty())
+                    command.option_error = "vorn: option '--html' needs a folder (vorn --help lists the options)\n";
+                continue;
+            }
             if (!take_long_option(argument + 2, command)) command.unknown_option = argument;
             if (command.show_help || command.show_version || !command.unknown_option.empty()) return command;
             continue;
@@ -132,6 +141,8 @@ CommandLine parse_options(int argc, const char* const* argv) {
                 break;
         }
     }
+    if (options.json && options.html && command.option_error == nullptr)
+        command.option_error = "vorn: --json and --html exclude each other (vorn --help lists the options)\n";
     return command;
 }
 

@@ -12,6 +12,9 @@ struct CommandLine {
     bool show_help = false;     // --help
     bool show_version = false;  // --version
     std::string unknown_option; // a long option this program does not know, as typed
+    // An option without its value, or options that exclude each other: the
+    // line that says so; the run lists nothing.
+    const char* option_error = nullptr;
 };
 
 // Reads argv[1..argc-1]. Reading stops at /H, /?, --help, --version or an

@@ -9,6 +9,8 @@
 
 // Everything one run of the program holds: the parsed command line, the
 // two output streams and the buffer that the song files are read through.
+struct PageRun;
+
 struct Run {
     Options options;
     OutStream listing;  // standard output
@@ -17,4 +19,5 @@ struct Run {
     bool out_of_memory = false;  // something was dropped for want of memory
     std::time_t started = 0;     // when the run began
     ClosedStreams closed;        // the standard streams that were closed at the start
+    PageRun* pages = nullptr;    // --html: the pages being written, held by the run's command
 };

@@ -19,4 +19,6 @@ struct Options {
     bool cp932 = false;      // --cp932: both streams in code page 932, on a terminal too
     bool recursive = false;  // --recursive: every searched folder's subfolders too
     bool json = false;       // --json: JSON Lines in place of the listing
+    bool html = false;       // --html DIR: pages in place of the listing
+    std::string html_folder; // the DIR of --html, as typed
 };

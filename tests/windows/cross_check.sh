@@ -2,7 +2,7 @@
 # Lists one folder with the native vorn and with vorn.exe under wine and
 # compares them byte for byte: listing, messages and exit status, under
 # code page 1252 (LANG=C.UTF-8) and 932 (LANG=ja_JP.UTF-8), with and without
-# switches. Plain LANG=C would not do: wine then reads the host's file names
+# switches; and the pages of --html, page by page. Plain LANG=C would not do: wine then reads the host's file names
 # in ASCII, so no name beyond ASCII could be found at all.
 #   tests/windows/cross_check.sh [NATIVE_BUILD [WINDOWS_BUILD]]
 # (default build/release and build/windows)
@@ -76,30 +76,44 @@ failed=0
 # made "/" before they are compared (a second byte 5C of a code page 932
 # pair alike on both).
 unify_separators=0
+# With pages=1 each side writes the pages of --html into a folder of its own,
+# and the folders are compared file by file too.
+pages=0
 compare() {
   local locale=$1
   shift
-  local native_status=0 windows_status=0
-  (cd "$songs" && LANG=$locale LC_ALL=$locale TZ=$zone "$native/vorn" "$@" \
+  local native_status=0 windows_status=0 native_pages=() windows_pages=()
+  if [ "$pages" = 1 ]; then
+    rm -rf "$work/pages-n" "$work/pages-w"
+    native_pages=(--html ../pages-n)
+    windows_pages=(--html ../pages-w)
+  fi
+  (cd "$songs" && LANG=$locale LC_ALL=$locale TZ=$zone "$native/vorn" "${native_pages[@]}" "$@" \
     >"$work/n.out" 2>"$work/n.err") || native_status=$?
-  (cd "$songs" && LANG=$locale LC_ALL=$locale TZ=$zone wine "$windows/vorn.exe" "$@" \
+  (cd "$songs" && LANG=$locale LC_ALL=$locale TZ=$zone wine "$windows/vorn.exe" "${windows_pages[@]}" "$@" \
     >"$work/w.out" 2>"$work/w.err") || windows_status=$?
   if [ "$unify_separators" = 1 ]; then
     LC_ALL=C sed -i 's|\\|/|g' "$work/n.out" "$work/n.err" "$work/w.out" "$work/w.err"
   fi
   if [ "$native_status" = "$windows_status" ] && cmp -s "$work/n.out" "$work/w.out" &&
-    cmp -s "$work/n.err" "$work/w.err"; then
+    cmp -s "$work/n.err" "$work/w.err" && { [ "$pages" = 0 ] || diff -r "$work/pages-n" "$work/pages-w" >/dev/null; }; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    echo "DIFFERS: LANG=$locale TZ=$zone vorn $* (status $native_status, windows $windows_status)"
+    echo "DIFFERS: LANG=$locale TZ=$zone vorn ${native_pages[*]} $* (status $native_status, windows $windows_status)"
     cmp "$work/n.out" "$work/w.out" || true
     cmp "$work/n.err" "$work/w.err" || true
+    [ "$pages" = 0 ] || diff -rq "$work/pages-n" "$work/pages-w" || true
   fi
 }
 
 zone=UTC
 for locale in C.UTF-8 ja_JP.UTF-8; do
+  # The pages of the songs; --recursive is left out, its paths show each system's separator.
+  pages=1
+  compare "$locale" '*.*'
+  compare "$locale" '*.RCP' /M2-3 /T2
+  pages=0
   for switches in "" "/D" "/S" "/M2-3" "/T1" "/T2 /D" "/S /M1-1 /T3"; do
     # shellcheck disable=SC2086
     compare "$locale" '*.*' $switches

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Times --html against the listing and prints the figures with their targets:
+#   pages of the archive of 3,000 songs (into an empty folder) vs the listing
+#   of the archive into a file                                          <= 2
+#   the same pages replacing those of an earlier run (shown, no target)
+#   bytes of the page of LARGEST.RCP per record of the song             <= 40
+#   the page of LARGEST.RCP opened in headless Chromium: the time until it
+#   has loaded and drawn once (shown, no target)
+# Usage: bash bench/html.sh        (RUNS=n sets the minimum runs per command)
+# Needs what bench/run.sh needs, and for the last figure the packages of the
+# html step of tests/run_all.sh (bash tests/install_packages.sh html).
+set -euo pipefail
+
+runs=${RUNS:-20}
+source "$(dirname "$0")/make_out.sh"
+
+hyperfine -N --warmup 2 --min-runs "$runs" --export-json html.json \
+  -n "pages of the archive" --prepare "rm -rf /tmp/vorn-pages" "$vorn --html /tmp/vorn-pages archive/*" \
+  -n "pages replacing an earlier run's" "$vorn --html /tmp/vorn-pages archive/*" >/dev/null
+hyperfine --warmup 2 --min-runs "$runs" --export-json listing.json \
+  -n "listing of the archive" "$vorn 'archive/*' > /tmp/x" >/dev/null
+rm -rf /tmp/vorn-largest
+"$vorn" --html /tmp/vorn-largest LARGEST.RCP
+page_bytes=$(wc -c </tmp/vorn-largest/0001.html)
+records=$(awk -F'\t' '$1 == "LARGEST.RCP" { print $3 }' songs.tsv)
+
+opened=""
+python=/usr/bin/python3
+if [ -x "$python" ] && "$python" -c 'import selenium' 2>/dev/null && command -v chromium >/dev/null; then
+  opened=$("$python" "$root/bench/open_page.py" /tmp/vorn-largest/0001.html)
+fi
+
+python3 - "$page_bytes" "$records" "$opened" <<'PYEOF' | tee html-summary.txt
+import json, sys
+page_bytes, records, opened = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+medians = {}
+for name in ("html.json", "listing.json"):
+    for result in json.load(open(name))["results"]:
+        medians[result["command"]] = result["median"] * 1000
+for command, ms in medians.items():
+    print(f"| {command} | {ms:.1f} ms |")
+ratio = medians["pages of the archive"] / medians["listing of the archive"]
+print(f"| pages / listing of the archive | {ratio:.2f} | <= 2 |")
+print(f"| page of LARGEST.RCP | {page_bytes} bytes, {page_bytes / records:.1f} a record | <= 40 |")
+if opened:
+    print(f"| LARGEST.RCP's page opened in headless Chromium | {opened} ms |")
+PYEOF
