@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/parse_options.h"
 #include "platform/names.h"
 #include "platform/system_help.h"
 #include "vorn_version.h"
@@ -18,5 +19,11 @@ void write_version_text(OutStream& out) {
 
 void write_unknown_option(OutStream& out, const std::string& argument) {
     std::string text = "vorn: unknown option '" + shown_name(argument) + "' (vorn --help lists the options)\n";
+    out_plain(out, text.data(), text.size());
+}
+
+void write_bad_jobs(OutStream& out, const std::string& typed) {
+    std::string text = "vorn: '" + shown_name(typed) + "': --jobs takes a number from 1 to " +
+                       std::to_string(max_jobs) + " (vorn --help lists the options)\n";
     out_plain(out, text.data(), text.size());
 }

@@ -17,3 +17,7 @@ void write_version_text(OutStream& out);
 // The one line for a long option that the program does not know, for the
 // standard error; the argument shown as names are, control bytes as "?".
 void write_unknown_option(OutStream& out, const std::string& argument);
+
+// The one line for a --jobs whose number is not 1 to 256, for the standard
+// error; `typed` is the option and its value as given.
+void write_bad_jobs(OutStream& out, const std::string& typed);

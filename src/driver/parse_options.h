@@ -6,16 +6,20 @@
 #include "platform/output.h"
 #include "rcp/options.h"
 
+// The most threads --jobs may ask for.
+constexpr int max_jobs = 256;
+
 struct CommandLine {
     Options options;
     bool show_usage = false;    // /H or /?: the usage text, and nothing is listed
     bool show_help = false;     // --help
     bool show_version = false;  // --version
     std::string unknown_option; // a long option this program does not know, as typed
+    std::string bad_jobs;       // --jobs without a number from 1 to 256, as typed
 };
 
-// Reads argv[1..argc-1]. Reading stops at /H, /?, --help, --version or an
-// unknown long option.
+// Reads argv[1..argc-1]. Reading stops at /H, /?, --help, --version, an
+// unknown long option or a bad --jobs.
 CommandLine parse_options(int argc, const char* const* argv);
 
 struct MeasureRange {

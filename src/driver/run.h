@@ -7,6 +7,8 @@
 #include "platform/standard_streams.h"
 #include "rcp/options.h"
 
+struct Listers;
+
 // Everything one run of the program holds: the parsed command line, the
 // two output streams and the buffer that the song files are read through.
 struct Run {
@@ -19,4 +21,5 @@ struct Run {
     Options text_options;  // --json: the switches of those lines, made with `scratch`
     std::time_t started = 0;     // when the run began
     ClosedStreams closed;        // the standard streams that were closed at the start
+    Listers* listers = nullptr;  // the threads that list the files, when there are several
 };

@@ -5,3 +5,7 @@
 // Whether text for `stream` should be UTF-8 on its own: the stream is a
 // terminal and the locale's character set is UTF-8.
 bool is_utf8_terminal(std::FILE* stream);
+
+// Whether `stream` is a terminal (on Windows a console or another
+// character device).
+bool is_terminal(std::FILE* stream);

@@ -54,3 +54,5 @@ bool locale_is_utf8() {
 }  // namespace
 
 bool is_utf8_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1 && locale_is_utf8(); }
+
+bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }

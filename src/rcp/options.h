@@ -19,4 +19,5 @@ struct Options {
     bool cp932 = false;      // --cp932: both streams in code page 932, on a terminal too
     bool recursive = false;  // --recursive: every searched folder's subfolders too
     bool json = false;       // --json: JSON Lines in place of the listing
+    int jobs = 0;            // --jobs N: the threads that list files; 0: one a core, at most 8
 };
