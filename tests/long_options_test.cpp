@@ -79,7 +79,7 @@ TEST(LongOptions, HelpText) {
     // encodings, the exit status and the manual.
     std::vector<std::string> named = {
         "/Tn", "/Mn1-n2", "/S ", "/D ", "/H", "/?", "--help", "--version", "--utf8", "--cp932",
-        "--recursive", "  --   ", "SONG.RCP", "PATTERN", "FOLDER" + folder_separator, "  -  ",
+        "--recursive", "--jobs N", "  --   ", "SONG.RCP", "PATTERN", "FOLDER" + folder_separator, "  -  ",
         "code page 932", "CR LF", "UTF-8", "LF line ends", "Exit status", " 2 ",
     };
 #ifdef _WIN32

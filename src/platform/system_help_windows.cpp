@@ -40,6 +40,9 @@ std::string_view system_help_text() {
            "               to a console too; of --utf8 and --cp932 the later holds\n"
            "  --json       JSON Lines in place of the listing: one object a line for\n"
            "               each file, song, track and event, in UTF-8\n"
+           "  --jobs N     list the files on N threads at once (1 to 256), written\n"
+           "               in the same order; default: a thread a core the process\n"
+           "               may use, at most 8. --jobs 1 lists one file at a time\n"
            "  --help       this text, and nothing listed\n"
            "  --version    the version, and nothing listed\n"
            "  --           every later argument is a FILE, even one that begins with\n"
@@ -53,7 +56,7 @@ std::string_view system_help_text() {
            "Exit status: 0 when every FILE found at least one .RCP or .R36 file, or\n"
            "after /H, /?, --help or --version; 1 when no FILE was given, a FILE found\n"
            "none, or the listing or a message could not be written; 2 for a long\n"
-           "option that vorn.exe does not know, and nothing is listed.\n"
+           "option that vorn.exe does not know or a bad --jobs, and nothing is listed.\n"
            "\n"
            "The manual: vorn.html beside vorn.exe\n";
 }
