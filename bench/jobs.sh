@@ -31,17 +31,10 @@ if [ ! -x "$vorn" ] || [ ! -d "$out/archive" ]; then
 fi
 cd "$out"
 
-# The archive in 30 folders, linked (as bench/arguments.sh makes it), and
-# a folder of damaged songs: every song of the archive's first 200 cut
-# short at a point of its own, some to nothing, some to a foreign header.
-if [ ! -d split ] || [ "$(find split -name '*.RCP' | wc -l)" -ne 3000 ]; then
-  rm -rf split && mkdir split
-  for n in $(seq 1 3000); do
-    folder=split/$(printf 'D%02d' $(((n - 1) / 100 + 1)))
-    mkdir -p "$folder"
-    ln "archive/$(printf 'S%04d.RCP' "$n")" "$folder/"
-  done
-fi
+# The archive in 30 folders, and a folder of damaged songs: every song of
+# the archive's first 200 cut short at a point of its own, some to nothing,
+# and one foreign file.
+bash "$root/bench/split_archive.sh"
 if [ ! -d damaged ]; then
   mkdir damaged
   for n in $(seq 1 200); do
