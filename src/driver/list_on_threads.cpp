@@ -28,10 +28,13 @@ std::size_t lister_share(const Options& options) {
            (options.json ? out_buffer_size : 0);
 }
 
-// The threads that the run asks for, before memory is counted.
+// The threads that the run asks for, its own included, before memory is
+// counted. On two processors the copying and handing over cost what a
+// second thread gains (bench/jobs.sh), so the default is then one.
 int jobs_wanted(const Options& options) {
     if (options.jobs != 0) return options.jobs;
     int usable = usable_processors();
+    if (usable <= 2) return 1;
     return usable < default_jobs_at_most ? usable : default_jobs_at_most;
 }
 
@@ -126,7 +129,8 @@ void list_jobs(Listers& listers, Run& lister) {
     }
 }
 
-// Starts the lister threads; a thread that cannot be started leaves fewer.
+// Starts the lister threads; a thread that cannot be started leaves fewer,
+// and with none the run's own thread lists every file.
 void start_threads(Listers& listers) {
     listers.started = true;
     try {
@@ -188,12 +192,13 @@ std::unique_ptr<Listers> open_listers(Run& run) {
     const Options& options = run.options;
     // A terminal shows the listing as it comes; one file has nothing to share.
     if (options.jobs == 1 || lists_one_file(options) || is_terminal(stdout)) return nullptr;
-    int wanted = jobs_wanted(options);
+    // The run's own thread walks the arguments and writes: the others list.
+    int wanted = jobs_wanted(options) - 1;
     const std::size_t share = lister_share(options);
     // Half the budget at least is left for the files' bytes.
     const auto most = static_cast<int>(listing_budget / 2 / share);
     if (wanted > most) wanted = most;
-    if (wanted < 2) return nullptr;
+    if (wanted < 1) return nullptr;
     const std::size_t pool = listing_budget - static_cast<std::size_t>(wanted) * share;
     const std::size_t slot_count = 16 * static_cast<std::size_t>(wanted) + 8;
 

@@ -44,7 +44,7 @@ std::string_view system_help_text() {
            "               each file, song, track and event, in UTF-8\n"
            "  --jobs N     list the files on N threads at once (1 to 256), written\n"
            "               in the same order; default: a thread a core the process\n"
-           "               may use, at most 8. --jobs 1 lists one file at a time\n"
+           "               may use, at most 8, and one on two cores or fewer\n"
            "  --help       this text, and nothing listed\n"
            "  --version    the version, and nothing listed\n"
            "  --           every later argument is a FILE, even one that begins with\n"
