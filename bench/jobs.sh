@@ -19,7 +19,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-vorn=${1:-$root/build-bench/vorn}
+vorn=$(realpath "${1:-$root/build-bench/vorn}")
 out=${SONGS:-$root/bench/out}
 runs=${RUNS:-20}
 x=/tmp/x
