@@ -153,4 +153,28 @@ TEST(ListOnThreads, MessagesStandWhereTheOneThreadRunGivesThem) {
     EXPECT_EQ(ran.together_status, 1);
 }
 
+TEST(ListOnThreads, PagesAreWrittenAsOnOneThread) {
+    // Each page is numbered and written as its song is listed: several jobs
+    // give the same folder of pages, and the same messages, as one.
+    const std::string dir = song_tree();
+    const std::vector<std::string> songs = {"songs/A.RCP", "songs/B.RCP", "MISSING.RCP", "songs/D.R36",
+                                            "songs/E.RCP", "songs/S10.RCP", "songs/S11.RCP"};
+    std::vector<std::string> one = {"--html", "one", "--jobs=1"};
+    std::vector<std::string> four = {"--html", "four", "--jobs=4"};
+    one.insert(one.end(), songs.begin(), songs.end());
+    four.insert(four.end(), songs.begin(), songs.end());
+    const RunResult alone = run_vorn(one, dir);
+    const RunResult several = run_vorn(four, dir);
+    EXPECT_EQ(several.status, alone.status);
+    EXPECT_EQ(several.out, alone.out);
+    EXPECT_EQ(several.err, alone.err);
+    const std::vector<std::string> pages = {"index.html", "0001.html", "0002.html", "0003.html", "0004.html"};
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page);
+        const Bytes made = read_file(dir + "/one/" + page);
+        ASSERT_FALSE(made.empty());
+        EXPECT_TRUE(read_file(dir + "/four/" + page) == made);
+    }
+}
+
 }  // namespace
