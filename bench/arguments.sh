@@ -23,21 +23,14 @@ cd "$out"
 
 # The archive's songs again, linked, not copied: 20,000 of them in one
 # folder (each song of the archive under several names), and the 3,000 in
-# 30 folders of 100.
+# 30 folders of 100 (split_archive.sh).
 if [ ! -d many ] || [ "$(find many -name '*.RCP' | wc -l)" -ne 20000 ]; then
   rm -rf many && mkdir many
   for n in $(seq 1 20000); do
     ln "archive/$(printf 'S%04d.RCP' $(((n - 1) % 3000 + 1)))" "many/$(printf 'M%05d.RCP' "$n")"
   done
 fi
-if [ ! -d split ] || [ "$(find split -name '*.RCP' | wc -l)" -ne 3000 ]; then
-  rm -rf split && mkdir split
-  for n in $(seq 1 3000); do
-    folder=split/$(printf 'D%02d' $(((n - 1) / 100 + 1)))
-    mkdir -p "$folder"
-    ln "archive/$(printf 'S%04d.RCP' "$n")" "$folder/"
-  done
-fi
+bash "$root/bench/split_archive.sh"
 
 # Every command pays for its shell alike; the unquoted ones also for the
 # shell's own expansion, as a user's would.

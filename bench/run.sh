@@ -2,9 +2,11 @@
 # Times the listing of the benchmark songs side by side in one hyperfine run
 # and prints the figures as ratios of the medians against the targets:
 #   listing of LARGEST.RCP (with and without /D) vs cat of the same bytes  <= 2.5
-#   listing of the archive of 3,000 songs by one '*' vs cat of the same    <= 2.5
+#   listing of the archive of 3,000 songs by one '*' vs cat of the same    <= 1.5
+#     (on the default jobs: one thread a core, at most 8)
 #   time per record of each adversarial song vs LARGEST.RCP               <= 2
 #   peak memory of each listing vs EMPTY.RCP                               <= +2 MiB
+#     (the archive's, listed on several threads: the 16 MiB budget + 2 MiB)
 #   --utf8 listing of LARGEST.RCP vs its code page 932 listing, to /dev/null <= 1.3
 #   --json of LARGEST.RCP vs its code page 932 listing, to /dev/null     <= 3
 # and, where strace runs, the system calls per file of the archive; then the
@@ -142,10 +144,10 @@ def median(name):
 
 print()
 print(f"{'ratio of medians':<44}{'value':>7}{'target':>9}")
-for listing, copy in (("vorn LARGEST", "cat LARGEST.lst"), ("vorn /D LARGEST", "cat LARGEST_D.lst"),
-                      ("vorn archive", "cat ARCHIVE.lst")):
+for listing, copy, limit in (("vorn LARGEST", "cat LARGEST.lst", 2.5), ("vorn /D LARGEST", "cat LARGEST_D.lst", 2.5),
+                             ("vorn archive", "cat ARCHIVE.lst", 1.5)):
     ratio = median(listing) / median(copy)
-    print(f"{listing + ' / ' + copy:<44}{ratio:>7.2f}{'<= 2.5':>9}  {check(listing, ratio, 2.5)}")
+    print(f"{listing + ' / ' + copy:<44}{ratio:>7.2f}{'<= ' + str(limit):>9}  {check(listing, ratio, limit)}")
 base = median("vorn LARGEST") / records["LARGEST"]
 for song in ("FLOOD", "NESTED", "EMPTYMEAS"):
     ratio = median("vorn " + song) / records[song] / base
@@ -163,8 +165,10 @@ for name, kib in memory.items():
     if name == "vorn EMPTY":
         continue
     extra = int(kib) - empty
+    # Files listed ahead on other threads hold the budget of 16 MiB at most.
+    limit = 2048 + (16384 if name == "vorn archive" else 0)
     label = f"peak memory: {name[5:]} - EMPTY (KiB)"
-    print(f"{label:<44}{extra:>7}{'<= 2048':>9}  {check(label, extra, 2048)}")
+    print(f"{label:<44}{extra:>7}{'<= ' + str(limit):>9}  {check(label, extra, limit)}")
 calls = {}
 for line in open("syscalls.tsv"):
     run, name, count = line.rstrip("\n").split("\t")
@@ -183,3 +187,4 @@ print("all targets met" if not missed else "targets missed: " + "; ".join(missed
 EOF
 
 bash "$root/bench/arguments.sh"
+bash "$root/bench/jobs.sh"

@@ -268,6 +268,12 @@ TEST(AllocationSweep, EveryFailedAllocationListsOnlyWhatIsRight) {
         {{"--json", "*.*", "MISSING.RCP"}, true, ""},
         {{"--recursive", "*.*"}, false, ""},
         {{"--recursive", "*.*"}, true, ""},
+        // Listed on threads: a failure in a file listed ahead is that
+        // file's message in its place, and the same rules hold.
+        {{"*.*", "--jobs=4"}, false, ""},
+        {{"*.*", "--jobs=4"}, true, ""},
+        {{"--json", "*.*", "MISSING.RCP", "--jobs=4"}, false, ""},
+        {{"--recursive", "*.*", "--jobs=4"}, true, ""},
     };
     for (const Sweep& sweep : sweeps) {
         // Named one by one: a lambda may not capture a structured binding

@@ -79,7 +79,7 @@ TEST(LongOptions, HelpText) {
     // encodings, the exit status and the manual.
     std::vector<std::string> named = {
         "/Tn", "/Mn1-n2", "/S ", "/D ", "/H", "/?", "--help", "--version", "--utf8", "--cp932",
-        "--recursive", "  --   ", "SONG.RCP", "PATTERN", "FOLDER" + folder_separator, "  -  ",
+        "--recursive", "--jobs N", "  --   ", "SONG.RCP", "PATTERN", "FOLDER" + folder_separator, "  -  ",
         "code page 932", "CR LF", "UTF-8", "LF line ends", "Exit status", " 2 ",
     };
 #ifdef _WIN32
@@ -309,4 +309,55 @@ TEST(LongOptions, HelpThatCannotBeWrittenEndsWithStatusOne) {
     close(err_fd);
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(err, write_failure_message());
+}
+
+TEST(LongOptions, JobsTakesANumberFromOneTo256) {
+    struct Case {
+        std::vector<std::string> args;
+        int jobs;               // 0: the default
+        std::string bad;        // the option as the error shows it; empty: none
+        std::vector<std::string> paths;
+    };
+    const std::vector<Case> cases = {
+        {{"SONG"}, 0, "", {"SONG"}},
+        {{"--jobs", "4", "SONG"}, 4, "", {"SONG"}},
+        {{"SONG", "--jobs=1"}, 1, "", {"SONG"}},
+        {{"--jobs=256", "SONG"}, 256, "", {"SONG"}},
+        {{"--jobs=08", "SONG"}, 8, "", {"SONG"}},
+        // The later holds, as for the other options.
+        {{"--jobs=3", "SONG", "--jobs", "5"}, 5, "", {"SONG"}},
+        {{"--", "--jobs=2"}, 0, "", {"--jobs=2"}},
+        {{"--jobs=0", "SONG"}, 0, "--jobs=0", {}},
+        {{"--jobs", "257", "SONG"}, 0, "--jobs 257", {}},
+        {{"--jobs=-2", "SONG"}, 0, "--jobs=-2", {}},
+        {{"--jobs=+2", "SONG"}, 0, "--jobs=+2", {}},
+        {{"--jobs=", "SONG"}, 0, "--jobs=", {}},
+        {{"--jobs= 2", "SONG"}, 0, "--jobs= 2", {}},
+        {{"--jobs=2x", "SONG"}, 0, "--jobs=2x", {}},
+        {{"--jobs", "SONG"}, 0, "--jobs SONG", {}},
+        {{"SONG", "--jobs"}, 0, "--jobs", {"SONG"}},
+        {{"--jobs=99999999999999999999", "SONG"}, 0, "--jobs=99999999999999999999", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"vorn"};
+        for (const std::string& a : c.args) argv.push_back(a.c_str());
+        CommandLine command = parse_options(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(command.unknown_option, "") << show(c.args);
+        EXPECT_EQ(command.bad_jobs, c.bad) << show(c.args);
+        if (c.bad.empty()) {
+            EXPECT_EQ(command.options.jobs, c.jobs) << show(c.args);
+        }
+        EXPECT_EQ(command.options.paths, c.paths) << show(c.args);
+    }
+    // A bad number is an error of the command line: one line, status 2, nothing listed.
+    const std::string dir = song_dir();
+    for (const Case& c : cases) {
+        if (c.bad.empty()) continue;
+        RunResult run = run_vorn(c.args, dir);
+        EXPECT_EQ(run.status, 2) << show(c.args);
+        EXPECT_EQ(run.out, "") << show(c.args);
+        EXPECT_EQ(run.err, "vorn: '" + c.bad + "': --jobs takes a number from 1 to 256 (vorn --help lists the options)" +
+                               line_end)
+            << show(c.args);
+    }
 }

@@ -7,6 +7,7 @@
 #   html          the --html pages in headless Chromium and through tidy
 #   layers        the direction of the includes of src/
 #   sanitize      the suite under AddressSanitizer and UndefinedBehaviorSanitizer
+#   tsan          the suite and the --jobs listings of many songs under ThreadSanitizer
 #   program-only  the README's first command with each test dependency hidden
 #   libcxx        the suite with clang and libc++
 #   fuzz          a short fuzzing run
@@ -22,7 +23,7 @@ cd "$(dirname "$0")/.."
 export JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 logs=build/run_all
 
-steps=(release packaging json-schema html layers sanitize program-only libcxx fuzz windows cross-check)
+steps=(release packaging json-schema html layers sanitize tsan program-only libcxx fuzz windows cross-check)
 for named in "$@"; do
   if [[ " ${steps[*]} " != *" $named "* ]]; then
     echo "run_all.sh: there is no step '$named'; the steps are: ${steps[*]}" >&2
@@ -51,6 +52,9 @@ layers() { bash tests/check_layers.sh; }
 sanitize() {
   cmake --preset sanitize && cmake --build --preset sanitize -j"$JOBS" && ctest --preset sanitize -j"$JOBS"
 }
+# The lister threads under ThreadSanitizer: the suite, then many built songs
+# listed on several threads against one; any report of it fails the step.
+tsan() { bash tests/run_tsan.sh; }
 # The README's first command whatever the machine has of the suite's
 # dependencies: with all of them found, and with GoogleTest, nlohmann-json
 # and both hidden. Each time the release preset compiles the program and

@@ -129,12 +129,16 @@ TEST(ClosedStreams, NoFileTakesTheirPlace) {
         {{0, 1, 2}, {"A.RCP"}, 1, "", ""},
     };
     for (const Case& c : cases) {
-        std::string closed;
-        for (int fd : c.closed) closed += std::to_string(fd) + ">&- ";
-        SCOPED_TRACE(closed + show(c.args));
-        ChildSetup setup;
-        setup.closed_fds = c.closed;
-        expect_end(run_program(c.args, dir, setup), 0, c.status, c.out, c.err);
+        for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+            std::string closed;
+            for (int fd : c.closed) closed += std::to_string(fd) + ">&- ";
+            std::vector<std::string> args = c.args;
+            args.push_back(jobs);
+            SCOPED_TRACE(closed + show(args));
+            ChildSetup setup;
+            setup.closed_fds = c.closed;
+            expect_end(run_program(args, dir, setup), 0, c.status, c.out, c.err);
+        }
     }
 }
 
@@ -167,13 +171,17 @@ TEST(ClosedPipes, DefaultSigpipeEndsTheRunAndAnIgnoredOneIsAWriteError) {
         {"errors, ignored, no message", true, true, {"A.RCP"}, 0, 0, a_listing, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ChildSetup setup;
-        setup.ignore_sigpipe = c.ignored;
-        int pipe_end = pipe_without_reader();
-        Ended ended = c.errors_pipe ? run_program(c.args, dir, setup, -1, pipe_end)
-                                    : run_program(c.args, dir, setup, pipe_end, -1);
-        expect_end(ended, c.signal, c.status, c.out, c.err);
+        for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+            SCOPED_TRACE(c.what + ", " + jobs);
+            std::vector<std::string> args = c.args;
+            args.push_back(jobs);
+            ChildSetup setup;
+            setup.ignore_sigpipe = c.ignored;
+            int pipe_end = pipe_without_reader();
+            Ended ended = c.errors_pipe ? run_program(args, dir, setup, -1, pipe_end)
+                                        : run_program(args, dir, setup, pipe_end, -1);
+            expect_end(ended, c.signal, c.status, c.out, c.err);
+        }
     }
 }
 

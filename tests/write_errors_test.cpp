@@ -89,14 +89,22 @@ TEST(WriteErrors, FullDiskEndsWithStatusOneAndOneMessage) {
         {"two long listings", {{"A.RCP", long_song()}, {"B.RCP", long_song()}}, {"*.RCP"}},
         // The second file would give the cannot-read message, but the run has stopped.
         {"a long listing, then a short file", {{"A.RCP", long_song()}, {"B.RCP", Bytes(100, 0)}}, {"*.RCP"}},
+        {"long listings and short files in turn",
+         {{"A.RCP", long_song()}, {"B.RCP", Bytes(100, 0)}, {"C.RCP", long_song()}, {"D.RCP", Bytes(100, 0)}},
+         {"*.RCP"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
         std::string dir = directory_with(c.files);
-        Ending ending = run_into_full_disk(c.args, dir);
-        EXPECT_EQ(ending.signal, 0);
-        EXPECT_EQ(ending.status, 1);
-        EXPECT_EQ(ending.err, write_failure);
+        // Files listed ahead on other threads give nothing after the failure either.
+        for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+            SCOPED_TRACE(c.what + ", " + jobs);
+            std::vector<std::string> args = c.args;
+            args.push_back(jobs);
+            Ending ending = run_into_full_disk(args, dir);
+            EXPECT_EQ(ending.signal, 0);
+            EXPECT_EQ(ending.status, 1);
+            EXPECT_EQ(ending.err, write_failure);
+        }
     }
 }
 
@@ -104,10 +112,13 @@ TEST(WriteErrors, FullDiskStopsBeforeTheNextFilesMessage) {
     // The demo's listing fits the buffer; the flush before the next file's
     // message is the first write, and it fails: the run stops there.
     std::string dir = directory_with({{"A.RCP", read_file(demo_path)}, {"B.RCP", Bytes(100, 0)}});
-    Ending ending = run_into_full_disk({"*.RCP"}, dir);
-    EXPECT_EQ(ending.signal, 0);
-    EXPECT_EQ(ending.status, 1);
-    EXPECT_EQ(ending.err, write_failure);
+    for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+        SCOPED_TRACE(jobs);
+        Ending ending = run_into_full_disk({"*.RCP", jobs}, dir);
+        EXPECT_EQ(ending.signal, 0);
+        EXPECT_EQ(ending.status, 1);
+        EXPECT_EQ(ending.err, write_failure);
+    }
 }
 
 TEST(WriteErrors, ListingCutShortByAFileSizeLimitIsAFailure) {
@@ -165,9 +176,10 @@ TEST(WriteErrors, NothingToWriteIsNoFailure) {
 TEST(WriteErrors, ReaderThatClosesEarlyEndsTheRunBySigpipeOrAsAWriteError) {
     // As `vorn LONG.RCP | head`: SIGPIPE at its default ends the run quietly,
     // as it ends cat; where it is ignored the closed pipe is a write error.
-    std::string dir = directory_with({{"LONG.RCP", long_song()}});
+    std::string dir = directory_with({{"LONG.RCP", long_song()}, {"MORE.RCP", long_song()}});
     for (bool ignored : {false, true}) {
-        for (const std::vector<std::string>& args : {std::vector<std::string>{"LONG.RCP"}, {"/D", "LONG.RCP"}}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"LONG.RCP"}, {"/D", "LONG.RCP"}, {"*.RCP", "--jobs=4"}}) {
             SCOPED_TRACE(args[0] + (ignored ? ", SIGPIPE ignored" : ", SIGPIPE at its default"));
             int pipe_fds[2];
             ASSERT_EQ(pipe(pipe_fds), 0);
@@ -222,6 +234,7 @@ TEST(WriteErrors, NonBlockingPipeIsWaitedOn) {
     // either encoding. 2000 files that cannot be read give more messages
     // than a pipe holds (64 KiB).
     std::string dir = directory_with({{"LONG.RCP", long_song()}});
+    std::string songs_dir = directory_with({{"A.RCP", long_song()}, {"B.RCP", long_song()}, {"C.RCP", long_song()}});
     std::string messages_dir = make_temp_dir();
     for (int i = 0; i < 2000; ++i) {
         char name[64];
@@ -239,6 +252,9 @@ TEST(WriteErrors, NonBlockingPipeIsWaitedOn) {
         {"listing, UTF-8", false, {"--utf8", "LONG.RCP"}, dir},
         {"messages", true, {"*.RCP"}, messages_dir},
         {"messages, UTF-8", true, {"--utf8", "*.RCP"}, messages_dir},
+        // Files listed ahead wait in memory while the head one waits for room.
+        {"listings of several files, 4 jobs", false, {"*.RCP", "--jobs=4"}, songs_dir},
+        {"messages, 4 jobs", true, {"*.RCP", "--jobs=4"}, messages_dir},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/help_text.h"
+#include "driver/list_on_threads.h"
 #include "driver/messages.h"
 #include "driver/parse_options.h"
 #include "driver/song_pages.h"
@@ -78,23 +79,6 @@ constexpr std::size_t largest_song_size = song_header_size + 36 * std::size_t{65
 
 bool has_wildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
-// Lists the one song on standard input, shown as "-".
-void list_standard_input(Run& run) {
-    StandardInput input;
-    if (run.closed.input || !read_standard_input(input, largest_song_size) || input.is_output) {
-        report_cannot_read(run, "-", "-");
-        return;
-    }
-    FindEntry entry;
-    entry.name = "-";
-    entry.shown_name = "-";
-    entry.size = static_cast<std::uint32_t>(input.bytes.size());
-    // A pipe has no time of its own: the moment it was listed stands for it.
-    pack_dos_time(input.regular_file ? input.last_write : run.started, entry.date, entry.time);
-    InputFile file = open_memory_input(input.bytes.data(), input.bytes.size());
-    list_open_file(run, file, "-", entry, "-");
-}
-
 // Searches the folder `prefix` for `name_pattern` and lists the song files
 // found. False when no song file was found.
 bool list_found(Run& run, const std::string& prefix, const std::string& name_pattern) {
@@ -119,9 +103,12 @@ void list_walk_file(Run& run, TreeWalk& walk, FindEntry& entry) {
     entry.name = walk.below + entry.name;
     entry.shown_name = shown_name(walk.below) + entry.shown_name;
     std::string shown_path = shown_name(walk.top) + entry.shown_name;
-    const std::string opened_path = walk.top + entry.name;
-    if (!file.open) {
-        report_cannot_read(run, shown_path.c_str(), opened_path);
+    std::string opened_path = walk.top + entry.name;
+    if (run.listers != nullptr) {
+        // Opened here: the walk's folder may be gone from reach by the time
+        // a lister takes it.
+        hand_job(run, {JobKind::opened, std::move(shown_path), std::move(opened_path), std::move(entry),
+                       std::move(file)});
         return;
     }
     list_open_file(run, file, shown_path.c_str(), entry, opened_path);
@@ -181,7 +168,10 @@ bool list_folder(Run& run, const std::string& folder) {
 // when a folder of its tree could not be read.
 bool list_argument(Run& run, const std::string& argument) {
     if (argument == "-") {
-        list_standard_input(run);
+        if (run.listers != nullptr)
+            hand_job(run, {JobKind::standard_input, {}, {}, {}, {}});
+        else
+            list_standard_input(run);
         return true;
     }
     SplitPath split = split_path(argument);
@@ -212,7 +202,7 @@ bool list_argument(Run& run, const std::string& argument) {
 
 // Lists every file argument in turn; false when one of them found no song
 // file or memory ran out, which ends the run.
-bool list_arguments(Run& run) {
+bool list_each_argument(Run& run) {
     bool all_found = true;
     try {
         for (const std::string& argument : run.options.paths) {
@@ -226,14 +216,24 @@ bool list_arguments(Run& run) {
     return all_found;
 }
 
+// The same, on several threads where the run has them: the walk over the
+// arguments hands the files over, and their listings follow in order.
+bool list_arguments(Run& run) {
+    std::unique_ptr<Listers> listers = open_listers(run);
+    bool all_found = list_each_argument(run);
+    if (listers != nullptr) close_listers(run, *listers);
+    return all_found;
+}
+
 // --html: the songs' pages in place of the listing, and the catalogue last.
 int list_to_pages(Run& run) {
     PageRun pages;
     run.pages = &pages;
     bool done = false;
     // Memory that runs out here is told while the pages are still the run's.
+    // Each page is written as its song is listed, on the run's own thread.
     try {
-        done = begin_pages(run, pages) && list_arguments(run);
+        done = begin_pages(run, pages) && list_each_argument(run);
         if (!finish_pages(run, pages)) done = false;
     } catch (const std::bad_alloc&) {
         report_no_memory(run);
@@ -248,6 +248,10 @@ int run_command(Run& run, const CommandLine& command) {
     run.options = command.options;
     if (!command.unknown_option.empty()) {
         write_unknown_option(run.errors, command.unknown_option);
+        return 2;
+    }
+    if (!command.bad_jobs.empty()) {
+        write_bad_jobs(run.errors, command.bad_jobs);
         return 2;
     }
     if (command.option_error != nullptr && !command.show_help && !command.show_version && !command.show_usage) {
@@ -336,15 +340,40 @@ int vorn_main(Run& run, int argc, const char* const* argv) {
     return status;
 }
 
-void list_file(Run& run, const std::string& directory_prefix, const FindEntry& entry) {
-    std::string shown_path = shown_name(directory_prefix) + entry.shown_name;
-    const std::string opened_path = directory_prefix + entry.name;
-    InputFile file = open_input(opened_path, run.input_buffer);
-    if (!file.open) {
-        report_cannot_read(run, shown_path.c_str(), opened_path);
+void list_standard_input(Run& run) {
+    StandardInput input;
+    if (run.closed.input || !read_standard_input(input, largest_song_size) || input.is_output) {
+        report_cannot_read(run, "-", "-");
         return;
     }
-    list_open_file(run, file, shown_path.c_str(), entry, opened_path);
+    FindEntry entry;
+    entry.name = "-";
+    entry.shown_name = "-";
+    entry.size = static_cast<std::uint32_t>(input.bytes.size());
+    // A pipe has no time of its own: the moment it was listed stands for it.
+    pack_dos_time(input.regular_file ? input.last_write : run.started, entry.date, entry.time);
+    InputFile file = open_memory_input(input.bytes.data(), input.bytes.size());
+    list_open_file(run, file, "-", entry, "-");
+}
+
+void list_file(Run& run, const std::string& directory_prefix, const FindEntry& entry) {
+    std::string shown_path = shown_name(directory_prefix) + entry.shown_name;
+    std::string opened_path = directory_prefix + entry.name;
+    if (run.listers != nullptr) {
+        hand_job(run, {JobKind::open_by_path, std::move(shown_path), std::move(opened_path), entry, {}});
+        return;
+    }
+    InputFile file = open_input(opened_path, run.input_buffer);
+    list_opened(run, file, shown_path.c_str(), entry, opened_path);
+}
+
+void list_opened(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
+                 std::string_view opened_path) {
+    if (!file.open) {
+        report_cannot_read(run, shown_path, opened_path);
+        return;
+    }
+    list_open_file(run, file, shown_path, entry, opened_path);
 }
 
 namespace {

@@ -17,6 +17,11 @@ int vorn_main(Run& run, int argc, const char* const* argv);
 
 // Lists one found file: directory prefix + the entry's name.
 void list_file(Run& run, const std::string& directory_prefix, const FindEntry& entry);
+// Lists a file that may have opened: its cannot-read message when it did not.
+void list_opened(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
+                 std::string_view opened_path);
+// Lists the one song on standard input, shown as "-".
+void list_standard_input(Run& run);
 // Lists one file already open; `shown_path` names it in the messages, and
 // `opened_path` is the path it was opened by, for --json (empty: a stream of
 // the caller's own, which `shown_path` names). The caller closes the file.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/parse_options.h"
 #include "platform/names.h"
 #include "platform/system_help.h"
 #include "vorn_version.h"
@@ -27,4 +28,10 @@ void write_named_error(OutStream& out, const char* before, const std::string& na
 
 void write_unknown_option(OutStream& out, const std::string& argument) {
     write_named_error(out, "vorn: unknown option '", argument, "' (vorn --help lists the options)\n");
+}
+
+void write_bad_jobs(OutStream& out, const std::string& typed) {
+    std::string text = "vorn: '" + shown_name(typed) + "': --jobs takes a number from 1 to " +
+                       std::to_string(max_jobs) + " (vorn --help lists the options)\n";
+    out_plain(out, text.data(), text.size());
 }

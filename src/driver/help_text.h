@@ -20,3 +20,7 @@ void write_unknown_option(OutStream& out, const std::string& argument);
 // One line of this system's own in English, a name in it shown as the
 // stream shows names: `before`, the name, `after` (which ends the line).
 void write_named_error(OutStream& out, const char* before, const std::string& name, const char* after);
+
+// The one line for a --jobs whose number is not 1 to 256, for the standard
+// error; `typed` is the option and its value as given.
+void write_bad_jobs(OutStream& out, const std::string& typed);

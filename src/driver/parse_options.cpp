@@ -37,6 +37,36 @@ bool is_switch(const char* argument) {
     return (argument[0] == '-' || argument[0] == '/') && !is_path_argument(argument);
 }
 
+// The number of --jobs: decimal digits alone, 1 to 256; 0 for anything else.
+int jobs_number(const char* text) {
+    if (text == nullptr || *text == '\0') return 0;
+    int value = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return 0;
+        value = value * 10 + (*text - '0');
+        if (value > max_jobs) return 0;
+    }
+    return value;
+}
+
+// --jobs N or --jobs=N, at argv[i]; the value's argument is passed over.
+// False for a long option of another name.
+bool take_jobs(int& i, int argc, const char* const* argv, CommandLine& command) {
+    const char* argument = argv[i];
+    if (std::strncmp(argument, "--jobs", 6) != 0 || (argument[6] != '\0' && argument[6] != '=')) return false;
+    std::string typed = argument;
+    const char* value = nullptr;
+    if (argument[6] == '=') {
+        value = argument + 7;
+    } else if (i + 1 < argc) {
+        value = argv[++i];
+        typed = typed + " " + value;
+    }
+    command.options.jobs = jobs_number(value);
+    if (command.options.jobs == 0) command.bad_jobs = typed;
+    return true;
+}
+
 // A long option, matched exactly; false for one this program does not know.
 bool take_long_option(const char* name, CommandLine& command) {
     Options& options = command.options;
@@ -103,6 +133,10 @@ CommandLine parse_options(int argc, const char* const* argv) {
                 options.html_folder = folder;
                 if (options.html_folder.empty())
                     command.option_error = "vorn: option '--html' needs a folder (vorn --help lists the options)\n";
+                continue;
+            }
+            if (take_jobs(i, argc, argv, command)) {
+                if (!command.bad_jobs.empty()) return command;
                 continue;
             }
             if (!take_long_option(argument + 2, command)) command.unknown_option = argument;

@@ -6,6 +6,9 @@
 #include "platform/output.h"
 #include "rcp/options.h"
 
+// The most threads --jobs may ask for.
+constexpr int max_jobs = 256;
+
 struct CommandLine {
     Options options;
     bool show_usage = false;    // /H or /?: the usage text, and nothing is listed
@@ -15,10 +18,11 @@ struct CommandLine {
     // An option without its value, or options that exclude each other: the
     // line that says so; the run lists nothing.
     const char* option_error = nullptr;
+    std::string bad_jobs;       // --jobs without a number from 1 to 256, as typed
 };
 
-// Reads argv[1..argc-1]. Reading stops at /H, /?, --help, --version or an
-// unknown long option.
+// Reads argv[1..argc-1]. Reading stops at /H, /?, --help, --version, an
+// unknown long option or a bad --jobs.
 CommandLine parse_options(int argc, const char* const* argv);
 
 struct MeasureRange {

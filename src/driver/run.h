@@ -7,9 +7,11 @@
 #include "platform/standard_streams.h"
 #include "rcp/options.h"
 
+struct Listers;
+struct PageRun;
+
 // Everything one run of the program holds: the parsed command line, the
 // two output streams and the buffer that the song files are read through.
-struct PageRun;
 
 struct Run {
     Options options;
@@ -20,4 +22,5 @@ struct Run {
     std::time_t started = 0;     // when the run began
     ClosedStreams closed;        // the standard streams that were closed at the start
     PageRun* pages = nullptr;    // --html: the pages being written, held by the run's command
+    Listers* listers = nullptr;  // the threads that list the files, when there are several
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/ordered_output.h"
 #include "platform/system_stream.h"
 #include "platform/terminal.h"
 
@@ -89,9 +90,9 @@ void write_pieces(OutStream& out, const char* text, std::size_t length, Pieces p
 // An empty buffer, taken once; false when it cannot be had.
 bool take_buffer(OutStream& out) {
     out.used = 0;
-    if (out.buffer == nullptr) out.buffer.reset(new (std::nothrow) char[out_buffer_size]);
+    if (out.buffer == nullptr) out.buffer.reset(new (std::nothrow) char[out.capacity]);
     out.failed = out.buffer == nullptr;
-    if (out.failed) out.used = out_buffer_size;  // no room: every line is dropped
+    if (out.failed) out.used = out.capacity;  // no room: every line is dropped
     return !out.failed;
 }
 
@@ -106,8 +107,31 @@ bool out_open(OutStream& out, std::FILE* sink) {
 }
 
 void out_make_room(OutStream& out) {
-    drain(out);
-    if (out.failed) out.used = out_buffer_size;
+    if (out.order != nullptr)
+        order_hand(out, false);
+    else
+        drain(out);
+    if (out.failed) out.used = out.capacity;
+}
+
+bool out_open_ordered(OutStream& out, OrderedOutput& order, bool to_errors, std::size_t capacity) {
+    out.sink = nullptr;
+    out.console = false;
+    out.order = &order;
+    out.to_errors = to_errors;
+    out.capacity = capacity;
+    return take_buffer(out);
+}
+
+void out_append(OutStream& out, const char* bytes, std::size_t length) {
+    while (length != 0 && !out.failed) {
+        if (out.used == out.capacity) out_make_room(out);
+        std::size_t take = out.capacity - out.used < length ? out.capacity - out.used : length;
+        std::memcpy(out.buffer.get() + out.used, bytes, take);
+        out.used += take;
+        bytes += take;
+        length -= take;
+    }
 }
 
 void out_write(OutStream& out, const char* text, std::size_t length) { write_pieces(out, text, length, Pieces::program); }
@@ -121,6 +145,15 @@ void out_outside_text(OutStream& out, const char* text, std::size_t length) {
 void out_use_terminal(OutStream& out) {
     out.terminal = true;
     choose_guard(out);
+}
+
+void out_pass(OutStream& out, const char* bytes, std::size_t length) {
+    if (out.sink == nullptr || out.console || out.converted != nullptr) {
+        out_append(out, bytes, length);
+        return;
+    }
+    drain(out);
+    put_sink(out, bytes, length);
 }
 
 bool out_open_memory(OutStream& out) {
@@ -165,6 +198,10 @@ bool out_finish(OutStream& out) {
 }
 
 bool out_flush(OutStream& out) {
+    if (out.order != nullptr) {
+        order_hand(out, true);
+        return !out.failed;
+    }
     drain(out);
     if (!out.failed && out.sink != nullptr && std::fflush(out.sink) != 0) out.failed = true;
     return !out.failed;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdint>
 #include <memory>
 
 #include "platform/encoding.h"
@@ -18,7 +19,10 @@ constexpr std::size_t out_buffer_size = 1 << 19;
 // the code page 932 text is converted as it goes out, and line ends are LF
 // alone. A failed write marks the stream failed; later output is dropped.
 // A stream in memory (out_open_memory) keeps its lines in the buffer for the
-// caller to read, from the buffer's start up to `used`.
+// caller to read, from the buffer's start up to `used`. An ordered stream
+// (out_open_ordered) hands its bytes to the run's order of files instead of
+// a sink, for one file at a time.
+struct OrderedOutput;
 struct OutStream {
     std::FILE* sink = nullptr;
     bool failed = false;
@@ -28,6 +32,7 @@ struct OutStream {
     // The text is UTF-8 already (JSON Lines): a console is given its characters.
     bool utf8_text = false;
     std::size_t used = 0;
+    std::size_t capacity = out_buffer_size;  // the buffer's size
     std::unique_ptr<char[]> buffer;
     // UTF-8 mode: the converted text of one piece of the buffer, and a first
     // byte of a pair that waits for the next piece.
@@ -43,6 +48,12 @@ struct OutStream {
     // The room of a line that is dropped: the stream has failed, or a stream
     // in memory is full.
     char spare_line[line_room];
+    // An ordered stream: the order it hands its bytes to, the file (slot)
+    // they belong to (0: each hand-over is a slot of its own), and which of
+    // the two real streams they are for.
+    OrderedOutput* order = nullptr;
+    std::uint64_t slot = 0;
+    bool to_errors = false;
 };
 
 
@@ -63,9 +74,9 @@ void out_make_room(OutStream& out);
 // out first when less is left; out_take adds the line's bytes to the stream.
 // Both are inlined where every line is taken, so that the line stays a value.
 [[gnu::always_inline]] inline TextLine out_line(OutStream& out) {
-    if (out_buffer_size - out.used < line_room) {
+    if (out.capacity - out.used < line_room) {
         out_make_room(out);
-        if (out_buffer_size - out.used < line_room) return line_in(out.spare_line, line_room);
+        if (out.capacity - out.used < line_room) return line_in(out.spare_line, line_room);
     }
     return line_in(out.buffer.get() + out.used, line_room, out.line_end);
 }
@@ -101,6 +112,16 @@ void out_use_terminal(OutStream& out);
 // further lines are dropped until out_clear empties it.
 bool out_open_memory(OutStream& out);
 void out_clear(OutStream& out);
+// Makes `out` an ordered stream of `order` with a buffer of `capacity` bytes
+// (at least line_room), for the listing or, when `to_errors`, the messages;
+// false when the buffer cannot be had.
+bool out_open_ordered(OutStream& out, OrderedOutput& order, bool to_errors, std::size_t capacity);
+// Adds bytes already laid out as the stream writes them (line ends
+// included), as they are.
+void out_append(OutStream& out, const char* bytes, std::size_t length);
+// The same for a large piece: a sink that takes the bytes unchanged gets
+// them at once, after what the buffer holds, without a copy.
+void out_pass(OutStream& out, const char* bytes, std::size_t length);
 // Writes a text of this system's own that is no listing (help, version, a
 // command-line error): each LF as the system's line end, in UTF-8 mode too;
 // the characters are converted as for the listing.

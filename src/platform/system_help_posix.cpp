@@ -48,6 +48,9 @@ std::string_view system_help_text() {
            "               vorn --html pages SONGS/\n"
            "               DIR is made when missing; earlier pages of vorn in it are\n"
            "               replaced, other files are never overwritten\n"
+           "  --jobs N     list the files on N threads at once (1 to 256), written\n"
+           "               in the same order; default: a thread a core the process\n"
+           "               may use, at most 8, and one on two cores or fewer\n"
            "  --help       this text, and nothing listed\n"
            "  --version    the version, and nothing listed\n"
            "  --           every later argument is a FILE, even one that begins with\n"
@@ -62,8 +65,8 @@ std::string_view system_help_text() {
            "Exit status: 0 when every FILE found at least one .RCP or .R36 file, or\n"
            "after /H, /?, --help or --version; 1 when no FILE was given, a FILE found\n"
            "none, or the listing, a page or a message could not be written; 2 for a long\n"
-           "option that vorn does not know, an option without its value, or --json\n"
-           "with --html, and nothing is listed.\n"
+           "option that vorn does not know, an option without its value, a bad\n"
+           "--jobs, or --json with --html, and nothing is listed.\n"
            "\n"
            "The manual: man vorn\n";
 }

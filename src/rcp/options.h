@@ -21,4 +21,5 @@ struct Options {
     bool json = false;       // --json: JSON Lines in place of the listing
     bool html = false;       // --html DIR: pages in place of the listing
     std::string html_folder; // the DIR of --html, as typed
+    int jobs = 0;            // --jobs N: the threads that list files; 0: one a core, at most 8
 };

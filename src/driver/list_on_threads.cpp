@@ -1,0 +1,279 @@
+#include "driver/list_on_threads.h"
+
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "driver/driver.h"
+#include "driver/messages.h"
+#include "platform/names.h"
+#include "platform/processors.h"
+#include "platform/sjis.h"
+#include "platform/terminal.h"
+
+namespace {
+
+// The buffers of a lister's ordered streams: a listing hands 64 KiB at a
+// time, a message is a line or two.
+constexpr std::size_t lister_listing_room = 64 * 1024;
+constexpr std::size_t lister_errors_room = 4 * 1024;
+
+// What one lister holds besides the order's pool: its run, its streams, its
+// input buffer, and a track body and its measure table at most.
+std::size_t lister_share() {
+    return sizeof(Run) + lister_listing_room + lister_errors_room + input_buffer_size + 2 * std::size_t{65536};
+}
+
+// The threads that the run asks for, its own included, before memory is
+// counted. On two processors the copying and handing over cost what a
+// second thread gains (bench/jobs.sh), so the default is then one.
+int jobs_wanted(const Options& options) {
+    if (options.jobs != 0) return options.jobs;
+    int usable = usable_processors();
+    if (usable <= 2) return 1;
+    return usable < default_jobs_at_most ? usable : default_jobs_at_most;
+}
+
+bool open_ordered_streams(Run& lister, OrderedOutput& order, const Listers& listers, std::size_t listing_room) {
+    // The bytes are laid out as the real streams lay them out: their line
+    // ends, and the guard of the texts from outside for a terminal.
+    lister.listing.line_end = listers.listing.line_end;
+    lister.errors.line_end = listers.errors.line_end;
+    lister.listing.guard = listers.listing.guard;
+    lister.errors.guard = listers.errors.guard;
+    lister.listing.terminal = listers.listing.terminal;
+    lister.errors.terminal = listers.errors.terminal;
+    return out_open_ordered(lister.listing, order, false, listing_room) &&
+           out_open_ordered(lister.errors, order, true, lister_errors_room);
+}
+
+// A lister's run: the run's switches without its file arguments, its own
+// streams and buffers. nullptr when they cannot be had.
+std::unique_ptr<Run> make_lister_run(Run& run, Listers& listers) {
+    std::unique_ptr<Run> lister(new (std::nothrow) Run);
+    if (lister == nullptr) return nullptr;
+    // The file arguments, of which a shell may give thousands, stay the run's.
+    std::vector<std::string> paths;
+    std::swap(paths, run.options.paths);
+    lister->options = run.options;
+    std::swap(paths, run.options.paths);
+    lister->started = run.started;
+    lister->closed = run.closed;
+    if (!open_ordered_streams(*lister, listers.order, listers, lister_listing_room) ||
+        !make_input_buffer(lister->input_buffer))
+        return nullptr;
+    return lister;
+}
+
+// The first slot that waits for a lister, under the lock; 0 when none does.
+std::uint64_t next_waiting(Listers& listers) {
+    OrderedOutput& order = listers.order;
+    if (listers.next_job < order.head) listers.next_job = order.head;
+    while (listers.next_job < order.tail && !order_slot(order, listers.next_job).waiting_lister) ++listers.next_job;
+    return listers.next_job < order.tail ? listers.next_job : 0;
+}
+
+// Lists one file into its slot; true when memory ran out in a way that ends
+// the run there, as it would end the one-thread run.
+bool list_job(Run& lister, FileJob& job, std::uint64_t number) {
+    lister.listing.slot = number;
+    lister.errors.slot = number;
+    bool ends_run = false;
+    try {
+        if (job.kind == JobKind::standard_input) {
+            list_standard_input(lister);
+        } else {
+            if (job.kind == JobKind::open_by_path) {
+                job.file = open_input(job.opened_path, lister.input_buffer);
+            } else if (job.file.open && job.file.buffer != nullptr) {
+                // Opened where the walk was, with nothing read yet: it is
+                // read through this lister's buffer.
+                job.file.buffer = lister.input_buffer.bytes.get();
+            }
+            list_opened(lister, job.file, job.shown_path.c_str(), job.entry, job.opened_path);
+        }
+    } catch (const std::bad_alloc&) {
+        report_no_memory(lister);
+        ends_run = true;
+    }
+    order_hand(lister.listing, false);
+    order_hand(lister.errors, false);
+    lister.listing.slot = 0;
+    lister.errors.slot = 0;
+    return ends_run;
+}
+
+// Takes the job of slot `number` and lists it, under the lock, which it
+// leaves while it lists.
+void take_and_list(Listers& listers, Run& lister, std::uint64_t number, std::unique_lock<std::mutex>& held) {
+    order_slot(listers.order, number).waiting_lister = false;
+    FileJob job = std::move(listers.jobs[number % listers.order.slot_count]);
+    held.unlock();
+    bool ends_run = list_job(lister, job, number);
+    order_finish_slot(listers.order, number, ends_run);
+    held.lock();
+}
+
+// A lister thread: takes the first file that waits, in the order, until
+// every file is handed over and taken, or the run stops.
+void list_jobs(Listers& listers, Run& lister) {
+    OrderedOutput& order = listers.order;
+    std::unique_lock<std::mutex> held(order.lock);
+    while (!order.stopped) {
+        std::uint64_t number = next_waiting(listers);
+        if (number != 0) {
+            take_and_list(listers, lister, number, held);
+        } else if (listers.ended) {
+            break;
+        } else {
+            listers.job_waits.wait(held);
+        }
+    }
+}
+
+// Starts the lister threads; a thread that cannot be started leaves fewer,
+// and with none the run's own thread lists every file.
+void start_threads(Listers& listers) {
+    listers.started = true;
+    try {
+        listers.threads.reserve(listers.runs.size());
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (std::unique_ptr<Run>& lister : listers.runs) {
+        try {
+            listers.threads.emplace_back(list_jobs, std::ref(listers), std::ref(*lister));
+        } catch (const std::system_error&) {
+            return;
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+    }
+}
+
+// Once the run has stopped, the files that no lister took are passed over.
+void drop_waiting(Listers& listers) {
+    OrderedOutput& order = listers.order;
+    for (std::uint64_t number = order.head; number < order.tail; ++number) {
+        OrderSlot& slot = order_slot(order, number);
+        if (!slot.waiting_lister) continue;
+        slot.waiting_lister = false;
+        slot.done = true;
+        listers.jobs[number % order.slot_count] = FileJob{};
+    }
+}
+
+// With no lister thread, the run's own thread lists what waits.
+void list_waiting_here(Run& run, Listers& listers, std::unique_lock<std::mutex>& held) {
+    if (!listers.started || !listers.threads.empty()) return;
+    while (std::uint64_t number = next_waiting(listers)) take_and_list(listers, run, number, held);
+}
+
+void give_streams_back(Run& run, Listers& listers) {
+    run.listing = std::move(listers.listing);
+    run.errors = std::move(listers.errors);
+    run.listers = nullptr;
+}
+
+// Whether the run lists one file at most: one argument that is "-" or names
+// a song in full. A pattern or a folder may find many.
+bool lists_one_file(const Options& options) {
+    if (options.paths.size() != 1) return false;
+    const std::string& path = options.paths[0];
+    if (path == "-") return true;
+    SplitPath split = split_path(path);
+    std::string extension = split.extension;
+    for (char& c : extension) c = ascii_upper(c);
+    return !options.recursive && path.find_first_of("*?") == std::string::npos && !split.base_name.empty() &&
+           (extension == ".RCP" || extension == ".R36") && !is_directory(path);
+}
+
+}  // namespace
+
+std::unique_ptr<Listers> open_listers(Run& run) {
+    const Options& options = run.options;
+    // A terminal shows the listing as it comes; one file has nothing to share.
+    if (options.jobs == 1 || lists_one_file(options) || is_terminal(stdout)) return nullptr;
+    // The run's own thread walks the arguments and writes: the others list.
+    int wanted = jobs_wanted(options) - 1;
+    const std::size_t share = lister_share();
+    // Half the budget at least is left for the files' bytes.
+    const auto most = static_cast<int>(listing_budget / 2 / share);
+    if (wanted > most) wanted = most;
+    if (wanted < 1) return nullptr;
+    const std::size_t pool = listing_budget - static_cast<std::size_t>(wanted) * share;
+    const std::size_t slot_count = 16 * static_cast<std::size_t>(wanted) + 8;
+
+    std::unique_ptr<Listers> listers(new (std::nothrow) Listers);
+    if (listers == nullptr) return nullptr;
+    listers->jobs.reset(new (std::nothrow) FileJob[slot_count]);
+    if (listers->jobs == nullptr) return nullptr;
+    listers->listing = std::move(run.listing);
+    listers->errors = std::move(run.errors);
+    run.listing = OutStream{};
+    run.errors = OutStream{};
+    if (!open_order(listers->order, pool, slot_count, listers->listing, listers->errors) ||
+        !open_ordered_streams(run, listers->order, *listers, lister_listing_room)) {
+        give_streams_back(run, *listers);
+        return nullptr;
+    }
+    try {
+        listers->runs.reserve(static_cast<std::size_t>(wanted));
+    } catch (const std::bad_alloc&) {
+        give_streams_back(run, *listers);
+        return nullptr;
+    }
+    for (int k = 0; k < wanted; ++k) {
+        std::unique_ptr<Run> lister = make_lister_run(run, *listers);
+        if (lister == nullptr) break;
+        listers->runs.push_back(std::move(lister));
+    }
+    run.listers = listers.get();
+    return listers;
+}
+
+void hand_job(Run& run, FileJob&& job) {
+    Listers& listers = *run.listers;
+    OrderedOutput& order = listers.order;
+    std::unique_lock<std::mutex> held(order.lock);
+    std::uint64_t number = order_new_slot(order, held);
+    if (number == 0) {
+        run.listing.failed = true;
+        return;
+    }
+    order_slot(order, number).waiting_lister = true;
+    listers.jobs[number % order.slot_count] = std::move(job);
+    listers.job_waits.notify_one();
+    if (++listers.jobs_handed == 2) {
+        held.unlock();
+        start_threads(listers);
+        held.lock();
+    }
+    list_waiting_here(run, listers, held);
+    while (order_write_head(order, held)) {
+    }
+    // The walk stops as it stops when the listing cannot be written.
+    if (order.stopped) run.listing.failed = true;
+}
+
+void close_listers(Run& run, Listers& listers) {
+    OrderedOutput& order = listers.order;
+    {
+        std::unique_lock<std::mutex> held(order.lock);
+        listers.ended = true;
+        if (!listers.started) listers.started = true;  // one file: this thread lists it
+        listers.job_waits.notify_all();
+        for (;;) {
+            if (order.stopped) drop_waiting(listers);
+            list_waiting_here(run, listers, held);
+            if (order.head == order.tail) break;
+            if (!order_write_head(order, held)) order.head_moved.wait(held);
+        }
+    }
+    for (std::thread& thread : listers.threads) thread.join();
+    for (const std::unique_ptr<Run>& lister : listers.runs)
+        if (lister->out_of_memory) run.out_of_memory = true;
+    give_streams_back(run, listers);
+}

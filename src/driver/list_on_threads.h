@@ -1,0 +1,59 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/run.h"
+#include "platform/dir_search.h"
+#include "platform/input_file.h"
+#include "platform/ordered_output.h"
+
+// The memory that the files listed ahead of the one being written may hold,
+// their inputs and the listers' own buffers included.
+constexpr std::size_t listing_budget = std::size_t{16} << 20;
+// The threads that the run takes unless --jobs says otherwise, at most.
+constexpr int default_jobs_at_most = 8;
+
+// A file that the walk over the arguments has found, for a lister to list.
+enum class JobKind { open_by_path, opened, standard_input };
+struct FileJob {
+    JobKind kind = JobKind::open_by_path;
+    std::string shown_path;   // as the messages show it
+    std::string opened_path;  // as it is opened
+    FindEntry entry;
+    InputFile file;  // JobKind::opened: the file, opened where the walk was
+};
+
+// The threads that list the files of a run, and the order in which their
+// listings are written. The run's own thread walks the arguments, hands each
+// file over, and is the writer.
+struct Listers {
+    OrderedOutput order;
+    std::condition_variable job_waits;  // a lister waits for a file to take
+    OutStream listing;  // the run's real streams while the listers hold it
+    OutStream errors;
+    std::unique_ptr<FileJob[]> jobs;  // the job of each slot of the order's ring
+    std::uint64_t next_job = 1;       // no slot before it waits for a lister
+    std::size_t jobs_handed = 0;
+    bool started = false;  // the threads are started at the second file
+    bool ended = false;    // every file has been handed over
+    std::vector<std::unique_ptr<Run>> runs;  // one a thread: its streams and buffers
+    std::vector<std::thread> threads;
+};
+
+// Sets the run to list its files on threads when it has more than one file
+// to list and more than one thread to list them on: the run's streams become
+// ordered ones, and run.listers is set. nullptr: the run lists on its own
+// thread, as when there are not the threads or the memory for more.
+std::unique_ptr<Listers> open_listers(Run& run);
+// Writes out everything handed over, ends the threads, and gives the run
+// its streams back, marked as the one-thread run would have left them.
+void close_listers(Run& run, Listers& listers);
+// Hands a file over in its place in the order. `job.file` is open already
+// for JobKind::opened (or not open: the lister gives its message).
+void hand_job(Run& run, FileJob&& job);

@@ -1,0 +1,180 @@
+// Files listed on several threads: both streams, their interleaving in one
+// file (`2>&1`) and the exit status are the one-thread run's, for folders,
+// trees, damaged songs and missing arguments, in every output mode.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fixture/capture.h"
+#include "fixture/expected_messages.h"
+#include "song_builder/rcp_builder.h"
+
+namespace {
+
+const std::string demo_path = std::string(VORN_SOURCE_DIR) + "/examples/DEMO.RCP";
+
+// Both streams apart, and both into one file.
+struct Ran {
+    RunResult apart;
+    std::string together;
+    int together_status = -1;
+};
+
+Ran run_both_ways(const std::vector<std::string>& args, const std::string& cwd) {
+    Ran ran;
+    ran.apart = run_vorn(args, cwd);
+    int fd = anonymous_file();
+    ProgramEnd end = wait_vorn(start_vorn(args, cwd, fd, fd));
+    lseek(fd, 0, SEEK_SET);
+    ran.together = read_all(fd);
+    close(fd);
+    ran.together_status = end.status;
+    return ran;
+}
+
+// A song whose listing fills several buffers of a thread's stream.
+Bytes long_song(int tracks) {
+    SongBuilder song;
+    song.title("long");
+    for (int k = 0; k < tracks; ++k) {
+        TrackBuilder& track = song.add_track();
+        for (int i = 0; i < 1500; ++i) {
+            track.note(static_cast<std::uint8_t>(40 + i % 40), 12, 10, 90);
+            if (i % 16 == 15) track.measure_end();
+        }
+        track.end();
+    }
+    return song.bytes();
+}
+
+Bytes small_song(int n) {
+    SongBuilder song;
+    song.title("song " + std::to_string(n));
+    song.add_track().note(static_cast<std::uint8_t>(48 + n), 24, 20, 100).measure_end().end();
+    return song.bytes();
+}
+
+// A song cut inside its second track's body: listed up to there, then its message.
+Bytes cut_song() {
+    Bytes bytes = long_song(2);
+    bytes.resize(bytes.size() - 3000);
+    return bytes;
+}
+
+// songs/: good, damaged and foreign files, one long listing, a folder
+// below with more of them; an unreadable folder where the user cannot read
+// every folder.
+std::string song_tree() {
+    std::string dir = make_temp_dir();
+    const std::string songs = dir + "/songs";
+    mkdir(songs.c_str(), 0755);
+    mkdir((songs + "/sub").c_str(), 0755);
+    mkdir((songs + "/sub/deeper").c_str(), 0755);
+    write_file(songs + "/A.RCP", read_file(demo_path));
+    write_file(songs + "/B.RCP", Bytes(100, 0));
+    write_file(songs + "/C.RCP", Bytes(2000, 'x'));
+    write_file(songs + "/D.R36", long_song(3));
+    write_file(songs + "/E.RCP", cut_song());
+    for (int n = 0; n < 12; ++n) write_file(songs + "/S" + std::to_string(10 + n) + ".RCP", small_song(n));
+    write_file(songs + "/sub/F.RCP", small_song(20));
+    write_file(songs + "/sub/G.RCP", Bytes(40, 0));
+    write_file(songs + "/sub/deeper/H.RCP", long_song(1));
+    if (geteuid() != 0) {
+        mkdir((songs + "/shut").c_str(), 0755);
+        write_file(songs + "/shut/I.RCP", small_song(30));
+        chmod((songs + "/shut").c_str(), 0);
+    }
+    return dir;
+}
+
+TEST(ListOnThreads, BothStreamsAndTheirOrderAreTheOneThreadRuns) {
+    const std::string dir = song_tree();
+    struct Case {
+        std::vector<std::string> args;
+        int status;  // the one-thread run's
+    };
+    const std::vector<Case> cases = {
+        {{"songs/*"}, 0},
+        {{"songs/A.RCP", "MISSING.RCP", "songs/", "NONE*.RCP", "songs/B.RCP", "songs/D.R36"}, 1},
+        {{"--recursive", "songs/sub"}, 0},
+        {{"--recursive", "songs/*.RCP", "missing/"}, 1},
+    };
+    const std::vector<std::vector<std::string>> modes = {{}, {"/D"}, {"--utf8"}, {"--json"}};
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& mode : modes) {
+            std::vector<std::string> args = mode;
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            std::string shown;
+            for (const std::string& arg : args) shown += arg + " ";
+            std::vector<std::string> one = args;
+            one.push_back("--jobs=1");
+            const Ran alone = run_both_ways(one, dir);
+            SCOPED_TRACE(shown);
+            ASSERT_EQ(alone.apart.status, c.status) << alone.apart.err;
+            ASSERT_FALSE(alone.apart.out.empty());
+            for (const char* jobs : {"--jobs=2", "--jobs=3", "--jobs=8"}) {
+                SCOPED_TRACE(jobs);
+                std::vector<std::string> several = args;
+                several.push_back(jobs);
+                const Ran ran = run_both_ways(several, dir);
+                EXPECT_EQ(ran.apart.status, c.status);
+                EXPECT_EQ(ran.together_status, c.status);
+                EXPECT_TRUE(ran.apart.out == alone.apart.out) << ran.apart.out.size() << " bytes";
+                EXPECT_EQ(ran.apart.err, alone.apart.err);
+                EXPECT_TRUE(ran.together == alone.together) << ran.together.size() << " bytes";
+            }
+        }
+    }
+}
+
+TEST(ListOnThreads, MessagesStandWhereTheOneThreadRunGivesThem) {
+    // Into one file the messages fall between the listings: the not-found of
+    // an argument after the song before it, a damaged song's after its
+    // listing so far, and before what follows.
+    const std::string dir = song_tree();
+    const Ran ran = run_both_ways({"songs/E.RCP", "MISSING.RCP", "songs/A.RCP", "--jobs=4"}, dir);
+    const std::string& both = ran.together;
+    const std::size_t e_listed = both.find("\r\nFILE NAME :E.RCP");
+    const std::size_t e_message = both.find(cannot_read("songs/E.RCP"));
+    const std::size_t missing = both.find(not_found("MISSING.RCP"));
+    const std::size_t a_listed = both.find("\r\nFILE NAME :A.RCP");
+    ASSERT_NE(e_message, std::string::npos) << both.substr(0, 300);
+    ASSERT_NE(missing, std::string::npos);
+    EXPECT_EQ(e_listed, 0u);
+    EXPECT_LT(e_listed, e_message);
+    EXPECT_EQ(missing, e_message + cannot_read("songs/E.RCP").size());
+    EXPECT_EQ(a_listed, missing + not_found("MISSING.RCP").size());
+    EXPECT_EQ(ran.together_status, 1);
+}
+
+TEST(ListOnThreads, PagesAreWrittenAsOnOneThread) {
+    // Each page is numbered and written as its song is listed: several jobs
+    // give the same folder of pages, and the same messages, as one.
+    const std::string dir = song_tree();
+    const std::vector<std::string> songs = {"songs/A.RCP", "songs/B.RCP", "MISSING.RCP", "songs/D.R36",
+                                            "songs/E.RCP", "songs/S10.RCP", "songs/S11.RCP"};
+    std::vector<std::string> one = {"--html", "one", "--jobs=1"};
+    std::vector<std::string> four = {"--html", "four", "--jobs=4"};
+    one.insert(one.end(), songs.begin(), songs.end());
+    four.insert(four.end(), songs.begin(), songs.end());
+    const RunResult alone = run_vorn(one, dir);
+    const RunResult several = run_vorn(four, dir);
+    EXPECT_EQ(several.status, alone.status);
+    EXPECT_EQ(several.out, alone.out);
+    EXPECT_EQ(several.err, alone.err);
+    const std::vector<std::string> pages = {"index.html", "0001.html", "0002.html", "0003.html", "0004.html"};
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page);
+        const Bytes made = read_file(dir + "/one/" + page);
+        ASSERT_FALSE(made.empty());
+        EXPECT_TRUE(read_file(dir + "/four/" + page) == made);
+    }
+}
+
+}  // namespace
