@@ -43,12 +43,12 @@
 
 #include "driver/driver.h"
 #include "driver/parse_options.h"
-#include "platform/encoding.h"
-#include "platform/input_file.h"
-#include "platform/output.h"
-#include "platform/sjis.h"
-#include "rcp/event_record.h"
-#include "rcp/records.h"
+#include "output/output.h"
+#include "song/event_record.h"
+#include "song/records.h"
+#include "system/input_file.h"
+#include "text/encoding.h"
+#include "text/sjis.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Each folder of src/ includes only the folders below it:
-# driver, html, track, events, layout, rcp, platform. Prints every include that
+# driver, html, walk, render, song, output, system, text. Prints every include that
 # goes upward and fails if there is one.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 rank() {
   case $1 in
-    driver) echo 7 ;; html) echo 6 ;; track) echo 5 ;; events) echo 4 ;; layout) echo 3 ;; rcp) echo 2 ;; platform) echo 1 ;;
+    driver) echo 8 ;; html) echo 7 ;; walk) echo 6 ;; render) echo 5 ;; song) echo 4 ;;
+    output) echo 3 ;; system) echo 2 ;; text) echo 1 ;;
     *) echo 0 ;;
   esac
 }

@@ -1,7 +1,7 @@
-// Writes src/platform/cp932_table.cpp, the double-byte part of code page 932
+// Writes src/text/cp932_table.cpp, the double-byte part of code page 932
 // in both directions, from the C library's iconv converter "CP932":
 //   c++ -std=c++20 -O2 -Wall -Wextra -o make_cp932_table tools/make_cp932_table.cpp
-//   ./make_cp932_table > src/platform/cp932_table.cpp
+//   ./make_cp932_table > src/text/cp932_table.cpp
 // It refuses to write a table unless the converter maps the single bytes as
 // code page 932 does and holds every block of pairs in full (counts below).
 // Where several pairs give one character, the reverse table keeps the lowest
@@ -130,7 +130,7 @@ int main() {
 #else
     std::printf("// from the C library's iconv converter \"CP932\"; do not edit, rerun it.\n");
 #endif
-    std::printf("#include \"platform/cp932_table.h\"\n\n");
+    std::printf("#include \"text/cp932_table.h\"\n\n");
     std::printf("const std::uint16_t cp932_pair_rows[cp932_row_count][cp932_trail_count] = {\n");
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
         if (!is_lead(lead)) continue;

@@ -13,17 +13,17 @@
 #include "driver/messages.h"
 #include "driver/parse_options.h"
 #include "driver/song_pages.h"
-#include "platform/input_file.h"
-#include "platform/names.h"
-#include "platform/sjis.h"
-#include "platform/standard_input.h"
-#include "platform/terminal.h"
-#include "rcp/song_header_listing.h"
-#include "rcp/song_json.h"
-#include "track/measure_table.h"
-#include "track/track_header.h"
-#include "track/track_json.h"
-#include "track/walk_track.h"
+#include "render/song_header_listing.h"
+#include "render/song_json.h"
+#include "render/track_header.h"
+#include "render/track_json.h"
+#include "song/measure_table.h"
+#include "system/input_file.h"
+#include "system/names.h"
+#include "system/standard_input.h"
+#include "system/terminal.h"
+#include "text/sjis.h"
+#include "walk/walk_track.h"
 
 namespace {
 
@@ -63,13 +63,13 @@ bool load_track(Run& run, InputFile& file, const char* shown_path, std::string_v
     LoadedTrack track{block_index + 1, header, song_byte(song, song_key_offset), body.get(),
                       length, measures};
     if (run.pages != nullptr) {
-        add_track_lane(*run.pages, run.options, track);
+        add_track_lane(*run.pages, run.options.listing, track);
     } else if (run.options.json) {
         JsonEvents json = json_events(run.listing, track.track_number, track.body);
-        walk_track(json, run.options, track);
+        walk_track(json, run.options.listing, track);
     } else {
-        TrackListing listing{run.listing, run.options, track.body};
-        walk_track(listing, run.options, track);
+        TrackListing listing{run.listing, run.options.listing, track.body};
+        walk_track(listing, run.options.listing, track);
     }
     return true;
 }
@@ -404,11 +404,11 @@ bool list_track_block(Run& run, InputFile& file, const char* shown_path, std::st
     const Options& options = run.options;
     // Under /M the walk writes the track's header where its range begins;
     // a page draws its lanes alone.
-    if (!options.measure_range && run.pages == nullptr) {
+    if (!options.listing.measure_range && run.pages == nullptr) {
         if (options.json)
             write_track_json(run.listing, header, block_index + 1);
         else
-            write_track_header(run.listing, options, header, block_index + 1);
+            write_track_header(run.listing, options.listing, header, block_index + 1);
     }
     std::uint16_t length = body_length(header);
     // A body of one record at most holds nothing but its end: no event
@@ -437,9 +437,9 @@ void list_song(Run& run, InputFile& file, const char* shown_path, const FindEntr
         begin_song_page(*run.pages, song, entry);
     } else if (options.json) {
         write_file_json(run.listing, shown_path, opened_path, entry);
-        write_song_json(run.listing, song, options);
+        write_song_json(run.listing, song, options.listing);
     } else {
-        list_song_header(run.listing, song, entry, options);
+        list_song_header(run.listing, song, entry, options.listing);
     }
 
     std::uint16_t track_count = track_block_count(song);

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "driver/run.h"
-#include "platform/dir_search.h"
-#include "platform/input_file.h"
+#include "system/dir_search.h"
+#include "system/input_file.h"
 
 // A run with its buffers (both streams, the input buffer), taken once for the
 // whole run; nullptr when they cannot be had.

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "driver/parse_options.h"
-#include "platform/names.h"
-#include "platform/system_help.h"
+#include "system/names.h"
+#include "system/system_help.h"
 #include "vorn_version.h"
 
 void write_help_text(OutStream& out) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/output.h"
+#include "output/output.h"
 
 // The program's own texts, which are no listing: plain ASCII with this
 // system's line ends, in every mode.

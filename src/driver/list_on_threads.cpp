@@ -8,10 +8,10 @@
 
 #include "driver/driver.h"
 #include "driver/messages.h"
-#include "platform/names.h"
-#include "platform/processors.h"
-#include "platform/sjis.h"
-#include "platform/terminal.h"
+#include "system/names.h"
+#include "system/processors.h"
+#include "system/terminal.h"
+#include "text/sjis.h"
 
 namespace {
 

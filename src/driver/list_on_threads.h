@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "platform/dir_search.h"
-#include "platform/input_file.h"
-#include "platform/ordered_output.h"
+#include "output/ordered_output.h"
+#include "system/dir_search.h"
+#include "system/input_file.h"
 
 // The memory that the files listed ahead of the one being written may hold,
 // their inputs and the listers' own buffers included.

@@ -3,8 +3,8 @@
 
 #include "driver/driver.h"
 #include "driver/messages.h"
-#include "platform/arguments.h"
-#include "platform/standard_streams.h"
+#include "system/arguments.h"
+#include "system/standard_streams.h"
 
 int main(int argc, char** argv) {
     // Before anything is opened, which could take a closed stream's place.

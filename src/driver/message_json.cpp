@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/json_writer.h"
+#include "output/json_writer.h"
 
 void write_message_json(OutStream& out, const MessageParts& message) {
     JsonWriter json = json_begin(out, "message");

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/output.h"
+#include "output/output.h"
 
 // One message of the run as its text is made: the words before the
 // brackets, what stands in them, the words after, each in code page 932.

@@ -5,8 +5,8 @@
 
 #include "driver/message_json.h"
 #include "driver/song_pages.h"
-#include "platform/system_stream.h"
-#include "platform/text_line.h"
+#include "system/system_stream.h"
+#include "text/text_line.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/names.h"
-#include "platform/output.h"
+#include "output/output.h"
+#include "system/names.h"
 
 namespace {
 
@@ -154,18 +154,18 @@ CommandLine parse_options(int argc, const char* const* argv) {
                 break;
             }
             case 'M': {
-                options.measure_range = true;
+                options.listing.measure_range = true;
                 MeasureRange range =
-                    parse_measure_range(rest, {options.measure_from, options.measure_to});
-                options.measure_from = range.from;
-                options.measure_to = range.to;
+                    parse_measure_range(rest, {options.listing.measure_from, options.listing.measure_to});
+                options.listing.measure_from = range.from;
+                options.listing.measure_to = range.to;
                 break;
             }
             case 'S':
-                options.smpu_notation = true;
+                options.listing.smpu_notation = true;
                 break;
             case 'D':
-                options.hex_column = true;
+                options.listing.hex_column = true;
                 break;
             case 'H':
             case '?':

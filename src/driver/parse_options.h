@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/output.h"
-#include "rcp/options.h"
+#include "driver/options.h"
+#include "output/output.h"
 
 // The most threads --jobs may ask for.
 constexpr int max_jobs = 256;

@@ -2,10 +2,10 @@
 
 #include <ctime>
 
-#include "platform/input_file.h"
-#include "platform/output.h"
-#include "platform/standard_streams.h"
-#include "rcp/options.h"
+#include "driver/options.h"
+#include "output/output.h"
+#include "system/input_file.h"
+#include "system/standard_streams.h"
 
 struct Listers;
 struct PageRun;

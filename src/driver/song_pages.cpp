@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "driver/help_text.h"
-#include "platform/names.h"
-#include "platform/page_files.h"
+#include "system/names.h"
+#include "system/page_files.h"
 
 namespace {
 
@@ -71,9 +71,9 @@ void begin_song_page(PageRun& pages, const SongHeader& header, const FindEntry& 
     pages.song->shown_name = entry.shown_name;
 }
 
-void add_track_lane(PageRun& pages, const Options& options, const LoadedTrack& track) {
+void add_track_lane(PageRun& pages, const ListingSwitches& switches, const LoadedTrack& track) {
     RollLane lane = begin_lane(track);
-    walk_track(lane, options, track);
+    walk_track(lane, switches, track);
     add_lane(*pages.song, std::move(lane));
 }
 

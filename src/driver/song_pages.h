@@ -8,8 +8,8 @@
 #include "driver/run.h"
 #include "html/catalogue.h"
 #include "html/song_page.h"
-#include "platform/dir_search.h"
-#include "track/walk_track.h"
+#include "system/dir_search.h"
+#include "walk/walk_track.h"
 
 // What a --html run holds besides the run itself: the folder, the rows of
 // its catalogue, and the page of the song being read.
@@ -28,7 +28,7 @@ bool begin_pages(Run& run, PageRun& pages);
 // A song whose header has been read; its tracks follow.
 void begin_song_page(PageRun& pages, const SongHeader& header, const FindEntry& entry);
 // Walks one track of the song into its lane.
-void add_track_lane(PageRun& pages, const Options& options, const LoadedTrack& track);
+void add_track_lane(PageRun& pages, const ListingSwitches& switches, const LoadedTrack& track);
 // Writes the page of the song begun, if one was; false when it cannot be written.
 bool finish_song_page(Run& run, PageRun& pages);
 // A message of the run: the song being read gets it, a file that is no song

@@ -1,8 +1,8 @@
 #include "html/catalogue.h"
 
 #include "html/page_frame.h"
-#include "rcp/clean_text.h"
-#include "rcp/note_names.h"
+#include "song/clean_text.h"
+#include "song/note_names.h"
 
 namespace {
 

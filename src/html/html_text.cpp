@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/encoding.h"
+#include "text/encoding.h"
 
 namespace {
 

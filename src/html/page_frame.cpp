@@ -1,7 +1,7 @@
 #include "html/page_frame.h"
 
 #include "html/song_page.h"
-#include "rcp/note_names.h"
+#include "song/note_names.h"
 
 namespace {
 

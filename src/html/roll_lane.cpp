@@ -1,7 +1,7 @@
 #include "html/roll_lane.h"
 
-#include "rcp/note_names.h"
-#include "track/track_header.h"
+#include "render/track_header.h"
+#include "song/note_names.h"
 
 namespace {
 

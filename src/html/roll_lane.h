@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "events/decoded_event.h"
-#include "rcp/records.h"
-#include "track/walk_track.h"
+#include "song/decoded_event.h"
+#include "song/records.h"
+#include "walk/walk_track.h"
 
 // What a track's lane of the piano roll draws, gathered as the walk renders
 // the track's events; the page is written from it once the walk is done.

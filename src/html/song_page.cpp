@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "html/page_frame.h"
-#include "rcp/clean_text.h"
-#include "rcp/note_names.h"
-#include "track/track_header.h"
+#include "render/track_header.h"
+#include "song/clean_text.h"
+#include "song/note_names.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "html/html_text.h"
 #include "html/roll_lane.h"
-#include "rcp/records.h"
+#include "song/records.h"
 
 // One song's page as the run gathers it: the header, the lanes of the tracks
 // that hold notes, and the figures that its catalogue row shows.

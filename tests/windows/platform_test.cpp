@@ -1,4 +1,4 @@
-// The Windows side of the platform layer, which the cross-check against the
+// The Windows side of the system layer, which the cross-check against the
 // native program cannot reach: entries left out by their attributes, names
 // that code page 932 cannot hold, files opened by their UTF-16 names, and
 // arguments and streams of the program itself.
@@ -19,8 +19,8 @@
 #include "fixture/capture.h"
 #include "fixture/expected_messages.h"
 #include "song_builder/rcp_builder.h"
-#include "platform/dir_search.h"
-#include "platform/input_file.h"
+#include "system/dir_search.h"
+#include "system/input_file.h"
 #include "vorn_version.h"
 
 namespace {

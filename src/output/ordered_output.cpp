@@ -1,0 +1,164 @@
+#include "output/ordered_output.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+bool is_writer(const OrderedOutput& order) { return std::this_thread::get_id() == order.writer; }
+
+// A free block for slot `number`, waiting while there is none it may take;
+// nullptr once the order has stopped.
+OrderBlock* take_block(OrderedOutput& order, std::unique_lock<std::mutex>& held, std::uint64_t number) {
+    for (;;) {
+        if (order.stopped) return nullptr;
+        bool head = number == order.head;
+        if (order.free_count > order_head_reserve || (head && order.free_count != 0)) {
+            OrderBlock* block = order.free_blocks;
+            order.free_blocks = block->next;
+            --order.free_count;
+            block->next = nullptr;
+            return block;
+        }
+        order_wait(order, held);
+    }
+}
+
+void free_chain(OrderedOutput& order, OrderBlock* chain) {
+    while (chain != nullptr) {
+        OrderBlock* next = chain->next;
+        chain->next = order.free_blocks;
+        order.free_blocks = chain;
+        ++order.free_count;
+        chain = next;
+    }
+}
+
+// Writes the blocks to the real streams as the one-thread run wrote them;
+// false when the listing failed, after which nothing more is written.
+bool write_chain(OrderedOutput& order, const OrderBlock* chain) {
+    for (const OrderBlock* block = chain; block != nullptr; block = block->next) {
+        OutStream& real = block->to_errors ? *order.errors : *order.listing;
+        out_pass(real, block->bytes, block->length);
+        if (block->flush) out_flush(real);
+        if (order.listing->failed) return false;
+    }
+    return true;
+}
+
+void drop_bytes(OutStream& out) {
+    out.failed = true;
+    out.used = out.capacity;
+}
+
+}  // namespace
+
+bool open_order(OrderedOutput& order, std::size_t pool_bytes, std::size_t slot_count, OutStream& listing,
+                OutStream& errors) {
+    const std::size_t block_count = pool_bytes / order_block_size;
+    order.pool.reset(new (std::nothrow) char[block_count * order_block_size]);
+    order.blocks.reset(new (std::nothrow) OrderBlock[block_count]);
+    order.slots.reset(new (std::nothrow) OrderSlot[slot_count]);
+    if (order.pool == nullptr || order.blocks == nullptr || order.slots == nullptr) return false;
+    for (std::size_t k = 0; k < block_count; ++k) {
+        order.blocks[k].bytes = order.pool.get() + k * order_block_size;
+        order.blocks[k].next = order.free_blocks;
+        order.free_blocks = &order.blocks[k];
+    }
+    order.free_count = block_count;
+    order.slot_count = slot_count;
+    order.writer = std::this_thread::get_id();
+    order.listing = &listing;
+    order.errors = &errors;
+    return true;
+}
+
+std::uint64_t order_new_slot(OrderedOutput& order, std::unique_lock<std::mutex>& held) {
+    while (!order.stopped && order.tail - order.head >= order.slot_count) order_wait(order, held);
+    if (order.stopped) return 0;
+    order_slot(order, order.tail) = OrderSlot{};
+    return order.tail++;
+}
+
+bool order_write_head(OrderedOutput& order, std::unique_lock<std::mutex>& held) {
+    if (order.head == order.tail) return false;
+    OrderSlot& slot = order_slot(order, order.head);
+    if (slot.first != nullptr) {
+        OrderBlock* chain = slot.first;
+        slot.first = slot.last = nullptr;
+        const bool drop = order.stopped;
+        // The streams are the writer's alone: the others go on meanwhile.
+        held.unlock();
+        const bool written = drop || write_chain(order, chain);
+        held.lock();
+        free_chain(order, chain);
+        if (!written) order_stop(order);
+        order.room.notify_all();
+        return true;
+    }
+    if (!slot.done) return false;
+    if (slot.ends_run) order_stop(order);
+    slot = OrderSlot{};
+    ++order.head;
+    // The new head may be waiting for a block that only it may take.
+    order.room.notify_all();
+    return true;
+}
+
+void order_wait(OrderedOutput& order, std::unique_lock<std::mutex>& held) {
+    if (!is_writer(order)) {
+        order.room.wait(held);
+        return;
+    }
+    if (!order_write_head(order, held)) order.head_moved.wait(held);
+}
+
+void order_stop(OrderedOutput& order) {
+    order.stopped = true;
+    order.room.notify_all();
+    order.head_moved.notify_all();
+}
+
+void order_finish_slot(OrderedOutput& order, std::uint64_t number, bool ends_run) {
+    std::lock_guard<std::mutex> held(order.lock);
+    OrderSlot& slot = order_slot(order, number);
+    slot.done = true;
+    slot.ends_run = slot.ends_run || ends_run;
+    if (number == order.head) order.head_moved.notify_one();
+}
+
+void order_hand(OutStream& out, bool flush) {
+    if (out.used == 0 && !flush) return;
+    OrderedOutput& order = *out.order;
+    std::unique_lock<std::mutex> held(order.lock);
+    const std::uint64_t number = out.slot != 0 ? out.slot : order_new_slot(order, held);
+    const char* at = out.buffer.get();
+    std::size_t left = out.used;
+    OrderBlock* block = nullptr;
+    do {
+        block = number == 0 ? nullptr : take_block(order, held, number);
+        if (block == nullptr) {
+            // A slot of its own is over all the same, so that the writer moves past it.
+            if (number != 0 && out.slot == 0) order_slot(order, number).done = true;
+            order.head_moved.notify_one();
+            drop_bytes(out);
+            return;
+        }
+        std::size_t take = left < order_block_size ? left : order_block_size;
+        held.unlock();
+        std::memcpy(block->bytes, at, take);
+        held.lock();
+        block->length = take;
+        block->to_errors = out.to_errors;
+        block->flush = false;
+        OrderSlot& slot = order_slot(order, number);
+        (slot.first == nullptr ? slot.first : slot.last->next) = block;
+        slot.last = block;
+        at += take;
+        left -= take;
+    } while (left != 0);
+    block->flush = flush;
+    if (out.slot == 0) order_slot(order, number).done = true;
+    out.used = 0;
+    if (number == order.head) order.head_moved.notify_one();
+}

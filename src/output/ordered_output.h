@@ -1,0 +1,87 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "output/output.h"
+
+// The output of files listed on several threads at once. Each file has a
+// slot, numbered in the order in which the one-thread run lists the files;
+// its ordered streams hand their bytes to the slot in blocks of a fixed pool
+// as they fill or are flushed, and one thread, the writer, writes the blocks
+// of the head slot (the lowest number not yet written) to the two real
+// streams, replaying each flush, so that both streams and their
+// interleaving are the one-thread run's. The pool bounds the memory that
+// files ahead of the head hold: a thread that needs a block waits for one.
+
+constexpr std::size_t order_block_size = 64 * 1024;
+// Blocks that only the head slot may take, so that it can always go on
+// while the files behind it fill the rest of the pool.
+constexpr std::size_t order_head_reserve = 4;
+
+struct OrderBlock {
+    char* bytes = nullptr;
+    std::size_t length = 0;
+    bool to_errors = false;
+    bool flush = false;  // the stream was flushed after these bytes
+    OrderBlock* next = nullptr;
+};
+
+struct OrderSlot {
+    OrderBlock* first = nullptr;  // handed and not yet written, in order
+    OrderBlock* last = nullptr;
+    bool done = false;            // nothing more comes for it
+    bool ends_run = false;        // nothing after it is written (memory ran out)
+    bool waiting_lister = false;  // a file that no thread has taken yet
+};
+
+struct OrderedOutput {
+    std::mutex lock;
+    // The writer waits for the head slot to get blocks or be done; a lister
+    // waits for blocks to come free.
+    std::condition_variable head_moved;
+    std::condition_variable room;
+    std::unique_ptr<char[]> pool;
+    std::unique_ptr<OrderBlock[]> blocks;
+    OrderBlock* free_blocks = nullptr;
+    std::size_t free_count = 0;
+    // A ring of slots: the numbers head .. tail-1 are in it; 0 is no slot.
+    std::unique_ptr<OrderSlot[]> slots;
+    std::size_t slot_count = 0;
+    std::uint64_t head = 1;
+    std::uint64_t tail = 1;
+    bool stopped = false;  // a write failed or the run ended: everything left is dropped
+    std::thread::id writer;
+    OutStream* listing = nullptr;  // the real streams, which only the writer touches
+    OutStream* errors = nullptr;
+};
+
+// Takes the pool of `pool_bytes` and the ring of `slot_count` slots for the
+// real streams; the calling thread becomes the writer. False when the memory
+// cannot be had.
+bool open_order(OrderedOutput& order, std::size_t pool_bytes, std::size_t slot_count, OutStream& listing,
+                OutStream& errors);
+inline OrderSlot& order_slot(OrderedOutput& order, std::uint64_t number) {
+    return order.slots[number % order.slot_count];
+}
+// A new slot at the tail, under the lock; the writer writes while it waits
+// for room in the ring. 0 when the order has stopped.
+std::uint64_t order_new_slot(OrderedOutput& order, std::unique_lock<std::mutex>& held);
+// For the writer, under the lock: writes what the head slot holds, or moves
+// past it when it is done. False when there was nothing to do.
+bool order_write_head(OrderedOutput& order, std::unique_lock<std::mutex>& held);
+// Waits for a change, under the lock: the writer for the head slot, which
+// it writes, a lister for room.
+void order_wait(OrderedOutput& order, std::unique_lock<std::mutex>& held);
+// Stops the order, under the lock: nothing more is written, and every
+// thread that waits is woken.
+void order_stop(OrderedOutput& order);
+// Marks the slot done; `ends_run`: nothing after it is written.
+void order_finish_slot(OrderedOutput& order, std::uint64_t number, bool ends_run);
+// For an ordered stream: hands its buffered bytes to its slot, flushed or
+// not. Once the order has stopped, the stream fails and drops its bytes.
+void order_hand(OutStream& out, bool flush);
