@@ -152,12 +152,6 @@ std::string run_merged(const std::vector<std::string>& args, const std::string& 
     return text;
 }
 
-std::string show(const std::vector<std::string>& args) {
-    std::string text;
-    for (const std::string& a : args) text += "[" + a + "] ";
-    return text;
-}
-
 }  // namespace
 
 // ---- The command line.
@@ -171,9 +165,9 @@ TEST(Program, NoFileArgumentGivesMessageUsageAndStatusOne) {
     };
     for (const std::vector<std::string>& args : cases) {
         RunResult run = run_vorn(args, dir);
-        EXPECT_EQ(run.status, 1) << show(args);
-        EXPECT_EQ(run.out, "") << show(args);
-        EXPECT_EQ(run.err, no_file_message() + usage_text()) << show(args);
+        EXPECT_EQ(run.status, 1) << shown_arguments(args);
+        EXPECT_EQ(run.out, "") << shown_arguments(args);
+        EXPECT_EQ(run.err, no_file_message() + usage_text()) << shown_arguments(args);
     }
 }
 
@@ -217,9 +211,9 @@ TEST(Program, HelpSwitchAnywhereGivesUsageAloneAndStatusZero) {
     };
     for (const std::vector<std::string>& args : cases) {
         RunResult run = run_vorn(args, dir);
-        EXPECT_EQ(run.status, 0) << show(args);
-        EXPECT_EQ(run.out, "") << show(args);
-        EXPECT_EQ(run.err, usage_text()) << show(args);
+        EXPECT_EQ(run.status, 0) << shown_arguments(args);
+        EXPECT_EQ(run.out, "") << shown_arguments(args);
+        EXPECT_EQ(run.err, usage_text()) << shown_arguments(args);
     }
 }
 
@@ -692,7 +686,7 @@ TEST(Program, InputFilesAreLeftAsTheyWere) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"*"}, {"/D", "/S", "*"}, {"/T2", "/M1-3", "*"}}) {
         RunResult run = run_vorn(args, dir);
-        EXPECT_EQ(run.status, 0) << show(args);
+        EXPECT_EQ(run.status, 0) << shown_arguments(args);
         for (const char* name : {"F.RCP", "G.RCP"}) {
             struct stat info {};
             ASSERT_EQ(stat(in(dir, name).c_str(), &info), 0);

@@ -36,12 +36,6 @@ Parsed parse(const std::vector<std::string>& args) {
     return parsed;
 }
 
-std::string show(const std::vector<std::string>& args) {
-    std::string text;
-    for (const std::string& a : args) text += "[" + a + "] ";
-    return text;
-}
-
 void expect_options(const Options& actual, const Options& expected, const std::string& where) {
     EXPECT_EQ(actual.paths, expected.paths) << where;
     EXPECT_EQ(actual.track, expected.track) << where;
@@ -181,7 +175,7 @@ TEST(ParseOptions, SwitchTable) {
          want().path("SONG").track(3).range(2, 4).smpu().hex()},
     };
     for (const SwitchCase& c : cases) {
-        const std::string where = show(c.args);
+        const std::string where = shown_arguments(c.args);
         Parsed parsed = parse(c.args);
         EXPECT_TRUE(parsed.go_on) << where;
         EXPECT_EQ(parsed.output.listing, "") << where;
@@ -196,7 +190,7 @@ TEST(ParseOptions, HelpEndsTheReadingOfArguments) {
         {"SONG.RCP", "/H"}, {"/T5", "/?", "/S", "OTHER"},
     };
     for (const std::vector<std::string>& args : cases) {
-        const std::string where = show(args);
+        const std::string where = shown_arguments(args);
         Parsed parsed = parse(args);
         EXPECT_FALSE(parsed.go_on) << where;
         EXPECT_EQ(parsed.output.listing, "") << where;

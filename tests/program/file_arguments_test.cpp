@@ -74,12 +74,6 @@ std::size_t count_of(const std::string& text, const std::string& needle) {
     return count;
 }
 
-std::string show(const std::vector<std::string>& args) {
-    std::string text;
-    for (const std::string& a : args) text += "[" + a + "] ";
-    return text;
-}
-
 struct ArgumentCase {
     std::vector<std::string> args;
     std::vector<std::string> listed;  // FILE NAME lines, as shown
@@ -91,9 +85,9 @@ void run_cases(const std::vector<ArgumentCase>& cases, const std::string& cwd,
                const ChildSetup& setup = ChildSetup()) {
     for (const ArgumentCase& c : cases) {
         RunResult run = run_vorn(c.args, cwd, setup);
-        EXPECT_EQ(listed_names(run.out), c.listed) << show(c.args);
-        EXPECT_EQ(run.err, c.err) << show(c.args);
-        EXPECT_EQ(run.status, c.status) << show(c.args);
+        EXPECT_EQ(listed_names(run.out), c.listed) << shown_arguments(c.args);
+        EXPECT_EQ(run.err, c.err) << shown_arguments(c.args);
+        EXPECT_EQ(run.status, c.status) << shown_arguments(c.args);
     }
 }
 

@@ -40,12 +40,6 @@ std::string song_folder() {
     return dir;
 }
 
-std::string show(const std::vector<std::string>& args) {
-    std::string text;
-    for (const std::string& a : args) text += "[" + a + "] ";
-    return text;
-}
-
 struct Ended {
     int status = -1;  // exit status, or -1 when a signal ended the program
     int signal = 0;
@@ -134,7 +128,7 @@ TEST(ClosedStreams, NoFileTakesTheirPlace) {
             for (int fd : c.closed) closed += std::to_string(fd) + ">&- ";
             std::vector<std::string> args = c.args;
             args.push_back(jobs);
-            SCOPED_TRACE(closed + show(args));
+            SCOPED_TRACE(closed + shown_arguments(args));
             ChildSetup setup;
             setup.closed_fds = c.closed;
             expect_end(run_program(args, dir, setup), 0, c.status, c.out, c.err);
@@ -214,7 +208,7 @@ TEST(LostMessages, MakeTheStatusOneAndTheListingGoesOn) {
     for (Way way : {Way::full_disk, Way::closed, Way::pipe_without_reader}) {
         const char* shown_way = way == Way::full_disk ? "2>/dev/full " : way == Way::closed ? "2>&- " : "2>|gone ";
         for (const Case& c : cases) {
-            SCOPED_TRACE(shown_way + show(c.args));
+            SCOPED_TRACE(shown_way + shown_arguments(c.args));
             ChildSetup setup;
             setup.ignore_sigpipe = true;
             int err_fd = -1;
@@ -280,7 +274,7 @@ TEST(UnknownOption, ShownAsNamesAreOnItsStream) {
     const bool terminal_missing = !pseudo_terminal_missing().empty();
     bool skipped = false;
     for (const Case& c : cases) {
-        SCOPED_TRACE((c.terminal ? "terminal, " : "pipe, ") + c.locale + " " + show(c.args));
+        SCOPED_TRACE((c.terminal ? "terminal, " : "pipe, ") + c.locale + " " + shown_arguments(c.args));
         ChildSetup setup;
         setup.environment = environment_for(c.locale);
         int out_fd = anonymous_file();
