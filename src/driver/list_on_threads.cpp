@@ -111,6 +111,7 @@ void take_and_list(Listers& listers, Run& lister, std::uint64_t number, std::uni
     order_slot(listers.order, number).waiting_lister = false;
     --listers.jobs_waiting;
     FileJob job = std::move(listers.jobs[number % listers.order.slot_count]);
+    if (job.kind == JobKind::opened) --listers.opened_waiting;
     held.unlock();
     bool ends_run = list_job(lister, job, number);
     held.lock();
@@ -145,23 +146,27 @@ void drop_waiting(Listers& listers) {
         slot.waiting_lister = false;
         slot.done = true;
         --listers.jobs_waiting;
-        listers.jobs[number % order.slot_count] = FileJob{};
+        FileJob& job = listers.jobs[number % order.slot_count];
+        if (job.kind == JobKind::opened) --listers.opened_waiting;
+        job = FileJob{};
     }
 }
 
 // The writer's thread: writes the head slot as it fills, until every file
-// is handed over and written, or passed over once the run has stopped.
-void write_in_order(Listers& listers) {
+// is handed over and written, or passed over once the run has stopped. It
+// lists the head file itself when no one has taken it: the listers are idle
+// then, or there are none, and it has nothing else to do.
+void write_in_order(Listers& listers, Run& writer) {
     OrderedOutput& order = listers.order;
     std::unique_lock<std::mutex> held(order.lock);
     for (;;) {
         if (order.stopped) drop_waiting(listers);
         if (order_write_head(order, held)) continue;
         if (listers.ended && order.head == order.tail) return;
-        // The head may be a file that waits for a lister: every lister
-        // is then idle, and none has been woken for it.
-        if (order.head != order.tail && order_slot(order, order.head).waiting_lister) listers.job_waits.notify_one();
-        order_wait_to_write(order, held);
+        if (order.head != order.tail && order_slot(order, order.head).waiting_lister)
+            take_and_list(listers, writer, order.head, held);
+        else
+            order_wait_to_write(order, held);
     }
 }
 
@@ -174,8 +179,10 @@ void start_threads(Listers& listers) {
         // Under the lock the run's own thread is not writing: the writer's
         // role passes whole.
         std::lock_guard<std::mutex> held(listers.order.lock);
-        listers.writer = std::thread(write_in_order, std::ref(listers));
-        listers.order.writer = listers.writer.get_id();
+        if (listers.writer_run != nullptr) {
+            listers.writer = std::thread(write_in_order, std::ref(listers), std::ref(*listers.writer_run));
+            listers.order.writer = listers.writer.get_id();
+        }
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
@@ -202,12 +209,13 @@ void list_waiting_here(Run& run, Listers& listers, std::unique_lock<std::mutex>&
 }
 
 // While the ring is full the run's own thread lists the first file that
-// waits for a lister, rather than wait itself; with no lister thread it lists
-// every file so, the ring's length behind the walk, which lets the writer
-// find several files done each time it is woken.
+// waits for a lister, rather than wait itself; with no lister thread it
+// shares the files so with the writer's, which lists the head. A file that
+// the walk holds open waits for no other: each takes a descriptor, which
+// the walk of a deep tree may need.
 void list_while_full(Run& run, Listers& listers, std::unique_lock<std::mutex>& held) {
     if (!listers.started) return;
-    while (!listers.order.stopped && order_ring_full(listers.order)) {
+    while (!listers.order.stopped && (order_ring_full(listers.order) || listers.opened_waiting != 0)) {
         std::uint64_t number = next_waiting(listers);
         if (number == 0) return;
         take_and_list(listers, run, number, held);
@@ -245,10 +253,11 @@ std::unique_ptr<Listers> open_listers(Run& run) {
     if (jobs < 2) return nullptr;
     int wanted = jobs - 2;
     const std::size_t share = lister_share();
-    // Half the budget at least is left for the files' bytes.
-    const auto most = static_cast<int>(listing_budget / 2 / share);
+    // Half the budget at least is left for the files' bytes; the writer's
+    // thread has a lister's share.
+    const auto most = static_cast<int>(listing_budget / 2 / share) - 1;
     if (wanted > most) wanted = most;
-    const std::size_t pool = listing_budget - static_cast<std::size_t>(wanted) * share;
+    const std::size_t pool = listing_budget - static_cast<std::size_t>(wanted + 1) * share;
     const std::size_t slot_count = 16 * static_cast<std::size_t>(wanted + 2) + 8;
 
     std::unique_ptr<Listers> listers(new (std::nothrow) Listers);
@@ -270,7 +279,8 @@ std::unique_ptr<Listers> open_listers(Run& run) {
         give_streams_back(run, *listers);
         return nullptr;
     }
-    for (int k = 0; k < wanted; ++k) {
+    listers->writer_run = make_lister_run(run, *listers);
+    for (int k = 0; k < wanted && listers->writer_run != nullptr; ++k) {
         std::unique_ptr<Run> lister = make_lister_run(run, *listers);
         if (lister == nullptr) break;
         listers->runs.push_back(std::move(lister));
@@ -290,21 +300,26 @@ void hand_job(Run& run, FileJob&& job) {
         return;
     }
     order_slot(order, number).waiting_lister = true;
+    const bool opened = job.kind == JobKind::opened;
     listers.jobs[number % order.slot_count] = std::move(job);
     ++listers.jobs_waiting;
+    if (opened) ++listers.opened_waiting;
     // A wake-up costs about what listing a small file costs: an idle lister
-    // is woken for a few files at once, or at once for the file that is to
-    // be written next. Without a writer's thread every file wakes one, as
-    // this thread, writing, cannot tell a lister the head waits.
-    if (listers.listers_idle != 0 && (listers.jobs_waiting >= lister_wake_batch || number == order.head ||
-                                      !listers.writer.joinable()))
+    // is woken for a few files at once, or at once for a file held open; the
+    // file to be written next the writer's thread lists if no one takes it.
+    // Without that thread every file wakes a lister, or with none this thread
+    // lists it.
+    if (listers.listers_idle != 0 &&
+        (listers.jobs_waiting >= lister_wake_batch || opened || !listers.writer.joinable()))
         listers.job_waits.notify_one();
+    order_wake_writer(order);
     if (++listers.jobs_handed == 2) {
         held.unlock();
         start_threads(listers);
         held.lock();
     }
     if (!listers.writer.joinable()) {
+        list_waiting_here(run, listers, held);
         while (order_write_head(order, held)) {
         }
     }
@@ -337,5 +352,6 @@ void close_listers(Run& run, Listers& listers) {
     for (std::thread& thread : listers.threads) thread.join();
     for (const std::unique_ptr<Run>& lister : listers.runs)
         if (lister->out_of_memory) run.out_of_memory = true;
+    if (listers.writer_run != nullptr && listers.writer_run->out_of_memory) run.out_of_memory = true;
     give_streams_back(run, listers);
 }

@@ -12,16 +12,14 @@ bool writer_has_enough(OrderedOutput& order) {
     if (order.waiting_for_block != 0 || order.waiting_for_slot != 0) return true;
     const std::uint64_t head = order.head;
     if (head == order.tail) return false;
-    if (order_slot(order, head).held_blocks >= order_wake_blocks) return true;
+    const OrderSlot& slot = order_slot(order, head);
+    if (slot.held_blocks >= order_wake_blocks || slot.waiting_lister) return true;
     const std::uint64_t last = order.tail - head > order_wake_files ? head + order_wake_files : order.tail;
     for (std::uint64_t number = head; number < last; ++number)
         if (!order_slot(order, number).done) return false;
     return true;
 }
 
-void wake_writer(OrderedOutput& order) {
-    if (order.writer_waiting && writer_has_enough(order)) order.head_moved.notify_one();
-}
 
 // Waits for room, under the lock: the writer writes meanwhile, any other
 // thread sleeps, counted in `waiting`, once the writer has been woken to
@@ -32,7 +30,7 @@ void wait_for_room(OrderedOutput& order, std::unique_lock<std::mutex>& held, std
         return;
     }
     ++waiting;
-    wake_writer(order);
+    order_wake_writer(order);
     order.room.wait(held);
     --waiting;
 }
@@ -166,6 +164,10 @@ void order_wait_to_write(OrderedOutput& order, std::unique_lock<std::mutex>& hel
     order.writer_waiting = false;
 }
 
+void order_wake_writer(OrderedOutput& order) {
+    if (order.writer_waiting && writer_has_enough(order)) order.head_moved.notify_one();
+}
+
 void order_stop(OrderedOutput& order) {
     order.stopped = true;
     order.room.notify_all();
@@ -176,7 +178,7 @@ void order_finish_slot(OrderedOutput& order, std::uint64_t number, bool ends_run
     OrderSlot& slot = order_slot(order, number);
     slot.done = true;
     slot.ends_run = slot.ends_run || ends_run;
-    if (number - order.head < order_wake_files) wake_writer(order);
+    if (number - order.head < order_wake_files) order_wake_writer(order);
 }
 
 void order_hand(OutStream& out, bool flush) {
@@ -192,7 +194,7 @@ void order_hand(OutStream& out, bool flush) {
         if (block == nullptr) {
             // A slot of its own is over all the same, so that the writer moves past it.
             if (number != 0 && out.slot == 0) order_slot(order, number).done = true;
-            wake_writer(order);
+            order_wake_writer(order);
             drop_bytes(out);
             return;
         }
@@ -213,5 +215,5 @@ void order_hand(OutStream& out, bool flush) {
     block->flush = flush;
     if (out.slot == 0) order_slot(order, number).done = true;
     out.used = 0;
-    if (number - order.head < order_wake_files) wake_writer(order);
+    if (number - order.head < order_wake_files) order_wake_writer(order);
 }

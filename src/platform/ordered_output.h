@@ -21,8 +21,8 @@
 // those that wait are woken for a share of work: the threads that wait for
 // room once a quarter of the pool or of the ring is free again, or when the
 // writer has nothing left to write; the writer once a few files at the head
-// are done, or all there are, or the head holds a few blocks, or a thread
-// waits for room.
+// are done, or all there are, or the head holds a few blocks, or waits for
+// a lister, or a thread waits for room.
 
 constexpr std::size_t order_block_size = 64 * 1024;
 // Blocks that only the head slot may take, so that it can always go on
@@ -91,9 +91,11 @@ std::uint64_t order_new_slot(OrderedOutput& order, std::unique_lock<std::mutex>&
 // past it when it is done. False when there was nothing to do; those that
 // wait for room are then woken if any was made.
 bool order_write_head(OrderedOutput& order, std::unique_lock<std::mutex>& held);
-// For the writer, under the lock: waits to be woken, for enough to write or
-// for the end of the run.
+// For the writer, under the lock: waits to be woken, for enough to write, a
+// head that waits for a lister, or the end of the run.
 void order_wait_to_write(OrderedOutput& order, std::unique_lock<std::mutex>& held);
+// Under the lock: wakes the writer if it waits and has enough to do.
+void order_wake_writer(OrderedOutput& order);
 // Stops the order, under the lock: nothing more is written, and every
 // thread that waits is woken.
 void order_stop(OrderedOutput& order);
