@@ -19,6 +19,8 @@ namespace {
 // time, a message is a line or two.
 constexpr std::size_t lister_listing_room = 64 * 1024;
 constexpr std::size_t lister_errors_room = 4 * 1024;
+// The files that wait for a lister before an idle one is woken.
+constexpr std::size_t lister_wake_batch = 4;
 
 // What one lister holds besides the order's pool: its run, its streams, its
 // input buffer, and a track body and its measure table at most.
@@ -26,13 +28,11 @@ std::size_t lister_share() {
     return sizeof(Run) + lister_listing_room + lister_errors_room + input_buffer_size + 2 * std::size_t{65536};
 }
 
-// The threads that the run asks for, its own included, before memory is
-// counted. On two processors the copying and handing over cost what a
-// second thread gains (bench/jobs.sh), so the default is then one.
+// The threads that the run asks for, its own and the writer included,
+// before memory is counted.
 int jobs_wanted(const Options& options) {
     if (options.jobs != 0) return options.jobs;
     int usable = usable_processors();
-    if (usable <= 2) return 1;
     return usable < default_jobs_at_most ? usable : default_jobs_at_most;
 }
 
@@ -109,11 +109,13 @@ bool list_job(Run& lister, FileJob& job, std::uint64_t number) {
 // leaves while it lists.
 void take_and_list(Listers& listers, Run& lister, std::uint64_t number, std::unique_lock<std::mutex>& held) {
     order_slot(listers.order, number).waiting_lister = false;
+    --listers.jobs_waiting;
     FileJob job = std::move(listers.jobs[number % listers.order.slot_count]);
+    if (job.kind == JobKind::opened) --listers.opened_waiting;
     held.unlock();
     bool ends_run = list_job(lister, job, number);
-    order_finish_slot(listers.order, number, ends_run);
     held.lock();
+    order_finish_slot(listers.order, number, ends_run);
 }
 
 // A lister thread: takes the first file that waits, in the order, until
@@ -128,15 +130,62 @@ void list_jobs(Listers& listers, Run& lister) {
         } else if (listers.ended) {
             break;
         } else {
+            ++listers.listers_idle;
             listers.job_waits.wait(held);
+            --listers.listers_idle;
         }
     }
 }
 
-// Starts the lister threads; a thread that cannot be started leaves fewer,
-// and with none the run's own thread lists every file.
+// Once the run has stopped, the files that no lister took are passed over.
+void drop_waiting(Listers& listers) {
+    OrderedOutput& order = listers.order;
+    for (std::uint64_t number = order.head; number < order.tail; ++number) {
+        OrderSlot& slot = order_slot(order, number);
+        if (!slot.waiting_lister) continue;
+        slot.waiting_lister = false;
+        slot.done = true;
+        --listers.jobs_waiting;
+        FileJob& job = listers.jobs[number % order.slot_count];
+        if (job.kind == JobKind::opened) --listers.opened_waiting;
+        job = FileJob{};
+    }
+}
+
+// The writer's thread: writes the head slot as it fills, until every file
+// is handed over and written, or passed over once the run has stopped. It
+// lists the head file itself when no one has taken it: the listers are idle
+// then, or there are none, and it has nothing else to do.
+void write_in_order(Listers& listers, Run& writer) {
+    OrderedOutput& order = listers.order;
+    std::unique_lock<std::mutex> held(order.lock);
+    for (;;) {
+        if (order.stopped) drop_waiting(listers);
+        if (order_write_head(order, held)) continue;
+        if (listers.ended && order.head == order.tail) return;
+        if (order.head != order.tail && order_slot(order, order.head).waiting_lister)
+            take_and_list(listers, writer, order.head, held);
+        else
+            order_wait_to_write(order, held);
+    }
+}
+
+// Starts the writer's thread, then the listers; a thread that cannot be
+// started leaves fewer: without the writer's the run's own thread writes,
+// and with no lister it lists every file.
 void start_threads(Listers& listers) {
     listers.started = true;
+    try {
+        // Under the lock the run's own thread is not writing: the writer's
+        // role passes whole.
+        std::lock_guard<std::mutex> held(listers.order.lock);
+        if (listers.writer_run != nullptr) {
+            listers.writer = std::thread(write_in_order, std::ref(listers), std::ref(*listers.writer_run));
+            listers.order.writer = listers.writer.get_id();
+        }
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
     try {
         listers.threads.reserve(listers.runs.size());
     } catch (const std::bad_alloc&) {
@@ -153,22 +202,24 @@ void start_threads(Listers& listers) {
     }
 }
 
-// Once the run has stopped, the files that no lister took are passed over.
-void drop_waiting(Listers& listers) {
-    OrderedOutput& order = listers.order;
-    for (std::uint64_t number = order.head; number < order.tail; ++number) {
-        OrderSlot& slot = order_slot(order, number);
-        if (!slot.waiting_lister) continue;
-        slot.waiting_lister = false;
-        slot.done = true;
-        listers.jobs[number % order.slot_count] = FileJob{};
-    }
-}
-
 // With no lister thread, the run's own thread lists what waits.
 void list_waiting_here(Run& run, Listers& listers, std::unique_lock<std::mutex>& held) {
     if (!listers.started || !listers.threads.empty()) return;
     while (std::uint64_t number = next_waiting(listers)) take_and_list(listers, run, number, held);
+}
+
+// While the ring is full the run's own thread lists the first file that
+// waits for a lister, rather than wait itself; with no lister thread it
+// shares the files so with the writer's, which lists the head. A file that
+// the walk holds open waits for no other: each takes a descriptor, which
+// the walk of a deep tree may need.
+void list_while_full(Run& run, Listers& listers, std::unique_lock<std::mutex>& held) {
+    if (!listers.started) return;
+    while (!listers.order.stopped && (order_ring_full(listers.order) || listers.opened_waiting != 0)) {
+        std::uint64_t number = next_waiting(listers);
+        if (number == 0) return;
+        take_and_list(listers, run, number, held);
+    }
 }
 
 void give_streams_back(Run& run, Listers& listers) {
@@ -196,15 +247,18 @@ std::unique_ptr<Listers> open_listers(Run& run) {
     const Options& options = run.options;
     // A terminal shows the listing as it comes; one file has nothing to share.
     if (options.jobs == 1 || lists_one_file(options) || is_terminal(stdout)) return nullptr;
-    // The run's own thread walks the arguments and writes: the others list.
-    int wanted = jobs_wanted(options) - 1;
+    // The run's own thread walks the arguments and one thread writes: the
+    // others list.
+    const int jobs = jobs_wanted(options);
+    if (jobs < 2) return nullptr;
+    int wanted = jobs - 2;
     const std::size_t share = lister_share();
-    // Half the budget at least is left for the files' bytes.
-    const auto most = static_cast<int>(listing_budget / 2 / share);
+    // Half the budget at least is left for the files' bytes; the writer's
+    // thread has a lister's share.
+    const auto most = static_cast<int>(listing_budget / 2 / share) - 1;
     if (wanted > most) wanted = most;
-    if (wanted < 1) return nullptr;
-    const std::size_t pool = listing_budget - static_cast<std::size_t>(wanted) * share;
-    const std::size_t slot_count = 16 * static_cast<std::size_t>(wanted) + 8;
+    const std::size_t pool = listing_budget - static_cast<std::size_t>(wanted + 1) * share;
+    const std::size_t slot_count = 16 * static_cast<std::size_t>(wanted + 2) + 8;
 
     std::unique_ptr<Listers> listers(new (std::nothrow) Listers);
     if (listers == nullptr) return nullptr;
@@ -225,7 +279,8 @@ std::unique_ptr<Listers> open_listers(Run& run) {
         give_streams_back(run, *listers);
         return nullptr;
     }
-    for (int k = 0; k < wanted; ++k) {
+    listers->writer_run = make_lister_run(run, *listers);
+    for (int k = 0; k < wanted && listers->writer_run != nullptr; ++k) {
         std::unique_ptr<Run> lister = make_lister_run(run, *listers);
         if (lister == nullptr) break;
         listers->runs.push_back(std::move(lister));
@@ -238,21 +293,35 @@ void hand_job(Run& run, FileJob&& job) {
     Listers& listers = *run.listers;
     OrderedOutput& order = listers.order;
     std::unique_lock<std::mutex> held(order.lock);
+    list_while_full(run, listers, held);
     std::uint64_t number = order_new_slot(order, held);
     if (number == 0) {
         run.listing.failed = true;
         return;
     }
     order_slot(order, number).waiting_lister = true;
+    const bool opened = job.kind == JobKind::opened;
     listers.jobs[number % order.slot_count] = std::move(job);
-    listers.job_waits.notify_one();
+    ++listers.jobs_waiting;
+    if (opened) ++listers.opened_waiting;
+    // A wake-up costs about what listing a small file costs: an idle lister
+    // is woken for a few files at once, or at once for a file held open; the
+    // file to be written next the writer's thread lists if no one takes it.
+    // Without that thread every file wakes a lister, or with none this thread
+    // lists it.
+    if (listers.listers_idle != 0 &&
+        (listers.jobs_waiting >= lister_wake_batch || opened || !listers.writer.joinable()))
+        listers.job_waits.notify_one();
+    order_wake_writer(order);
     if (++listers.jobs_handed == 2) {
         held.unlock();
         start_threads(listers);
         held.lock();
     }
-    list_waiting_here(run, listers, held);
-    while (order_write_head(order, held)) {
+    if (!listers.writer.joinable()) {
+        list_waiting_here(run, listers, held);
+        while (order_write_head(order, held)) {
+        }
     }
     // The walk stops as it stops when the listing cannot be written.
     if (order.stopped) run.listing.failed = true;
@@ -265,15 +334,24 @@ void close_listers(Run& run, Listers& listers) {
         listers.ended = true;
         if (!listers.started) listers.started = true;  // one file: this thread lists it
         listers.job_waits.notify_all();
-        for (;;) {
-            if (order.stopped) drop_waiting(listers);
-            list_waiting_here(run, listers, held);
-            if (order.head == order.tail) break;
-            if (!order_write_head(order, held)) order.head_moved.wait(held);
+        order.head_moved.notify_all();
+        if (listers.writer.joinable()) {
+            // What waits for a lister is listed here too.
+            while (std::uint64_t number = order.stopped ? 0 : next_waiting(listers))
+                take_and_list(listers, run, number, held);
+        } else {
+            for (;;) {
+                if (order.stopped) drop_waiting(listers);
+                list_waiting_here(run, listers, held);
+                if (order.head == order.tail) break;
+                if (!order_write_head(order, held)) order_wait_to_write(order, held);
+            }
         }
     }
+    if (listers.writer.joinable()) listers.writer.join();
     for (std::thread& thread : listers.threads) thread.join();
     for (const std::unique_ptr<Run>& lister : listers.runs)
         if (lister->out_of_memory) run.out_of_memory = true;
+    if (listers.writer_run != nullptr && listers.writer_run->out_of_memory) run.out_of_memory = true;
     give_streams_back(run, listers);
 }

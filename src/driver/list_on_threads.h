@@ -30,8 +30,11 @@ struct FileJob {
 };
 
 // The threads that list the files of a run, and the order in which their
-// listings are written. The run's own thread walks the arguments, hands each
-// file over, and is the writer.
+// listings are written. The run's own thread walks the arguments and hands
+// each file over, and lists what waits when it may hand no more; a thread
+// of its own writes, so that the writing, which is one stream's and cannot
+// be shared, never waits for the walk, and lists the head file when no
+// one has taken it.
 struct Listers {
     OrderedOutput order;
     std::condition_variable job_waits;  // a lister waits for a file to take
@@ -40,10 +43,17 @@ struct Listers {
     std::unique_ptr<FileJob[]> jobs;  // the job of each slot of the order's ring
     std::uint64_t next_job = 1;       // no slot before it waits for a lister
     std::size_t jobs_handed = 0;
+    std::size_t jobs_waiting = 0;     // handed and not yet taken
+    std::size_t opened_waiting = 0;   // of them, files the walk holds open
+    std::size_t listers_idle = 0;     // listers that wait for a file
     bool started = false;  // the threads are started at the second file
     bool ended = false;    // every file has been handed over
     std::vector<std::unique_ptr<Run>> runs;  // one a thread: its streams and buffers
     std::vector<std::thread> threads;
+    // The writer's thread lists the head file itself when it waits for a
+    // lister; not started, the run's own thread writes.
+    std::unique_ptr<Run> writer_run;
+    std::thread writer;
 };
 
 // Sets the run to list its files on threads when it has more than one file

@@ -7,6 +7,46 @@ namespace {
 
 bool is_writer(const OrderedOutput& order) { return std::this_thread::get_id() == order.writer; }
 
+// Whether the writer, waiting, has been given enough to write.
+bool writer_has_enough(OrderedOutput& order) {
+    if (order.waiting_for_block != 0 || order.waiting_for_slot != 0) return true;
+    const std::uint64_t head = order.head;
+    if (head == order.tail) return false;
+    const OrderSlot& slot = order_slot(order, head);
+    if (slot.held_blocks >= order_wake_blocks || slot.waiting_lister) return true;
+    const std::uint64_t last = order.tail - head > order_wake_files ? head + order_wake_files : order.tail;
+    for (std::uint64_t number = head; number < last; ++number)
+        if (!order_slot(order, number).done) return false;
+    return true;
+}
+
+
+// Waits for room, under the lock: the writer writes meanwhile, any other
+// thread sleeps, counted in `waiting`, once the writer has been woken to
+// make room.
+void wait_for_room(OrderedOutput& order, std::unique_lock<std::mutex>& held, std::size_t& waiting) {
+    if (is_writer(order)) {
+        if (!order_write_head(order, held)) order_wait_to_write(order, held);
+        return;
+    }
+    ++waiting;
+    order_wake_writer(order);
+    order.room.wait(held);
+    --waiting;
+}
+
+// Wakes those that wait for room once there is plenty of it, or `anyway`
+// when any was made since they were last woken.
+void wake_for_room(OrderedOutput& order, bool anyway) {
+    if (!order.room_made) return;
+    const bool blocks = order.waiting_for_block != 0 && (anyway || order.free_count >= order.block_count / 4);
+    const bool slots = order.waiting_for_slot != 0 &&
+                       (anyway || order.slot_count - (order.tail - order.head) >= order.slot_count / 4);
+    if (!blocks && !slots) return;
+    order.room_made = false;
+    order.room.notify_all();
+}
+
 // A free block for slot `number`, waiting while there is none it may take;
 // nullptr once the order has stopped.
 OrderBlock* take_block(OrderedOutput& order, std::unique_lock<std::mutex>& held, std::uint64_t number) {
@@ -20,7 +60,7 @@ OrderBlock* take_block(OrderedOutput& order, std::unique_lock<std::mutex>& held,
             block->next = nullptr;
             return block;
         }
-        order_wait(order, held);
+        wait_for_room(order, held, order.waiting_for_block);
     }
 }
 
@@ -34,12 +74,15 @@ void free_chain(OrderedOutput& order, OrderBlock* chain) {
     }
 }
 
-// Writes the blocks to the real streams as the one-thread run wrote them;
-// false when the listing failed, after which nothing more is written.
+// Writes the blocks to the real streams as the one-thread run wrote them,
+// through their buffers: a file's listing is often smaller than a block,
+// and writes of a few blocks' size cost the system much less per byte than
+// one write each. False when the listing failed, after which nothing more
+// is written.
 bool write_chain(OrderedOutput& order, const OrderBlock* chain) {
     for (const OrderBlock* block = chain; block != nullptr; block = block->next) {
         OutStream& real = block->to_errors ? *order.errors : *order.listing;
-        out_pass(real, block->bytes, block->length);
+        out_append(real, block->bytes, block->length);
         if (block->flush) out_flush(real);
         if (order.listing->failed) return false;
     }
@@ -65,6 +108,7 @@ bool open_order(OrderedOutput& order, std::size_t pool_bytes, std::size_t slot_c
         order.blocks[k].next = order.free_blocks;
         order.free_blocks = &order.blocks[k];
     }
+    order.block_count = block_count;
     order.free_count = block_count;
     order.slot_count = slot_count;
     order.writer = std::this_thread::get_id();
@@ -74,43 +118,54 @@ bool open_order(OrderedOutput& order, std::size_t pool_bytes, std::size_t slot_c
 }
 
 std::uint64_t order_new_slot(OrderedOutput& order, std::unique_lock<std::mutex>& held) {
-    while (!order.stopped && order.tail - order.head >= order.slot_count) order_wait(order, held);
+    while (!order.stopped && order_ring_full(order)) wait_for_room(order, held, order.waiting_for_slot);
     if (order.stopped) return 0;
     order_slot(order, order.tail) = OrderSlot{};
     return order.tail++;
 }
 
 bool order_write_head(OrderedOutput& order, std::unique_lock<std::mutex>& held) {
-    if (order.head == order.tail) return false;
+    if (order.head == order.tail) {
+        wake_for_room(order, true);
+        return false;
+    }
     OrderSlot& slot = order_slot(order, order.head);
     if (slot.first != nullptr) {
         OrderBlock* chain = slot.first;
         slot.first = slot.last = nullptr;
+        slot.held_blocks = 0;
         const bool drop = order.stopped;
         // The streams are the writer's alone: the others go on meanwhile.
         held.unlock();
         const bool written = drop || write_chain(order, chain);
         held.lock();
         free_chain(order, chain);
+        order.room_made = true;
         if (!written) order_stop(order);
-        order.room.notify_all();
+        wake_for_room(order, false);
         return true;
     }
-    if (!slot.done) return false;
+    if (!slot.done) {
+        // The head's lister may be waiting for a block that only it may take.
+        wake_for_room(order, true);
+        return false;
+    }
     if (slot.ends_run) order_stop(order);
     slot = OrderSlot{};
     ++order.head;
-    // The new head may be waiting for a block that only it may take.
-    order.room.notify_all();
+    order.room_made = true;
+    wake_for_room(order, false);
     return true;
 }
 
-void order_wait(OrderedOutput& order, std::unique_lock<std::mutex>& held) {
-    if (!is_writer(order)) {
-        order.room.wait(held);
-        return;
-    }
-    if (!order_write_head(order, held)) order.head_moved.wait(held);
+void order_wait_to_write(OrderedOutput& order, std::unique_lock<std::mutex>& held) {
+    order.writer_waiting = true;
+    order.head_moved.wait(held);
+    order.writer_waiting = false;
+}
+
+void order_wake_writer(OrderedOutput& order) {
+    if (order.writer_waiting && writer_has_enough(order)) order.head_moved.notify_one();
 }
 
 void order_stop(OrderedOutput& order) {
@@ -120,11 +175,10 @@ void order_stop(OrderedOutput& order) {
 }
 
 void order_finish_slot(OrderedOutput& order, std::uint64_t number, bool ends_run) {
-    std::lock_guard<std::mutex> held(order.lock);
     OrderSlot& slot = order_slot(order, number);
     slot.done = true;
     slot.ends_run = slot.ends_run || ends_run;
-    if (number == order.head) order.head_moved.notify_one();
+    if (number - order.head < order_wake_files) order_wake_writer(order);
 }
 
 void order_hand(OutStream& out, bool flush) {
@@ -140,7 +194,7 @@ void order_hand(OutStream& out, bool flush) {
         if (block == nullptr) {
             // A slot of its own is over all the same, so that the writer moves past it.
             if (number != 0 && out.slot == 0) order_slot(order, number).done = true;
-            order.head_moved.notify_one();
+            order_wake_writer(order);
             drop_bytes(out);
             return;
         }
@@ -154,11 +208,12 @@ void order_hand(OutStream& out, bool flush) {
         OrderSlot& slot = order_slot(order, number);
         (slot.first == nullptr ? slot.first : slot.last->next) = block;
         slot.last = block;
+        ++slot.held_blocks;
         at += take;
         left -= take;
     } while (left != 0);
     block->flush = flush;
     if (out.slot == 0) order_slot(order, number).done = true;
     out.used = 0;
-    if (number == order.head) order.head_moved.notify_one();
+    if (number - order.head < order_wake_files) order_wake_writer(order);
 }

@@ -17,11 +17,20 @@
 // streams, replaying each flush, so that both streams and their
 // interleaving are the one-thread run's. The pool bounds the memory that
 // files ahead of the head hold: a thread that needs a block waits for one.
+// A wake-up costs about what writing or listing a small file costs, so
+// those that wait are woken for a share of work: the threads that wait for
+// room once a quarter of the pool or of the ring is free again, or when the
+// writer has nothing left to write; the writer once a few files at the head
+// are done, or all there are, or the head holds a few blocks, or waits for
+// a lister, or a thread waits for room.
 
 constexpr std::size_t order_block_size = 64 * 1024;
 // Blocks that only the head slot may take, so that it can always go on
 // while the files behind it fill the rest of the pool.
 constexpr std::size_t order_head_reserve = 4;
+// The files done at the head, and the blocks held by the head, that wake the writer.
+constexpr std::size_t order_wake_files = 8;
+constexpr std::size_t order_wake_blocks = 4;
 
 struct OrderBlock {
     char* bytes = nullptr;
@@ -34,6 +43,7 @@ struct OrderBlock {
 struct OrderSlot {
     OrderBlock* first = nullptr;  // handed and not yet written, in order
     OrderBlock* last = nullptr;
+    std::size_t held_blocks = 0;  // from first to last
     bool done = false;            // nothing more comes for it
     bool ends_run = false;        // nothing after it is written (memory ran out)
     bool waiting_lister = false;  // a file that no thread has taken yet
@@ -41,12 +51,17 @@ struct OrderSlot {
 
 struct OrderedOutput {
     std::mutex lock;
-    // The writer waits for the head slot to get blocks or be done; a lister
-    // waits for blocks to come free.
+    // The writer waits for the head slot to get blocks or be done; the
+    // others wait for blocks to come free, or for a slot of the ring.
     std::condition_variable head_moved;
     std::condition_variable room;
+    std::size_t waiting_for_block = 0;
+    std::size_t waiting_for_slot = 0;
+    bool room_made = false;  // blocks or slots freed since those waiting were woken
+    bool writer_waiting = false;
     std::unique_ptr<char[]> pool;
     std::unique_ptr<OrderBlock[]> blocks;
+    std::size_t block_count = 0;
     OrderBlock* free_blocks = nullptr;
     std::size_t free_count = 0;
     // A ring of slots: the numbers head .. tail-1 are in it; 0 is no slot.
@@ -55,32 +70,36 @@ struct OrderedOutput {
     std::uint64_t head = 1;
     std::uint64_t tail = 1;
     bool stopped = false;  // a write failed or the run ended: everything left is dropped
-    std::thread::id writer;
+    std::thread::id writer;        // set under the lock
     OutStream* listing = nullptr;  // the real streams, which only the writer touches
     OutStream* errors = nullptr;
 };
 
 // Takes the pool of `pool_bytes` and the ring of `slot_count` slots for the
-// real streams; the calling thread becomes the writer. False when the memory
-// cannot be had.
+// real streams; the calling thread becomes the writer, until another takes
+// `order.writer` under the lock. False when the memory cannot be had.
 bool open_order(OrderedOutput& order, std::size_t pool_bytes, std::size_t slot_count, OutStream& listing,
                 OutStream& errors);
 inline OrderSlot& order_slot(OrderedOutput& order, std::uint64_t number) {
     return order.slots[number % order.slot_count];
 }
+inline bool order_ring_full(const OrderedOutput& order) { return order.tail - order.head >= order.slot_count; }
 // A new slot at the tail, under the lock; the writer writes while it waits
 // for room in the ring. 0 when the order has stopped.
 std::uint64_t order_new_slot(OrderedOutput& order, std::unique_lock<std::mutex>& held);
 // For the writer, under the lock: writes what the head slot holds, or moves
-// past it when it is done. False when there was nothing to do.
+// past it when it is done. False when there was nothing to do; those that
+// wait for room are then woken if any was made.
 bool order_write_head(OrderedOutput& order, std::unique_lock<std::mutex>& held);
-// Waits for a change, under the lock: the writer for the head slot, which
-// it writes, a lister for room.
-void order_wait(OrderedOutput& order, std::unique_lock<std::mutex>& held);
+// For the writer, under the lock: waits to be woken, for enough to write, a
+// head that waits for a lister, or the end of the run.
+void order_wait_to_write(OrderedOutput& order, std::unique_lock<std::mutex>& held);
+// Under the lock: wakes the writer if it waits and has enough to do.
+void order_wake_writer(OrderedOutput& order);
 // Stops the order, under the lock: nothing more is written, and every
 // thread that waits is woken.
 void order_stop(OrderedOutput& order);
-// Marks the slot done; `ends_run`: nothing after it is written.
+// Marks the slot done, under the lock; `ends_run`: nothing after it is written.
 void order_finish_slot(OrderedOutput& order, std::uint64_t number, bool ends_run);
 // For an ordered stream: hands its buffered bytes to its slot, flushed or
 // not. Once the order has stopped, the stream fails and drops its bytes.

@@ -147,15 +147,6 @@ void out_use_terminal(OutStream& out) {
     choose_guard(out);
 }
 
-void out_pass(OutStream& out, const char* bytes, std::size_t length) {
-    if (out.sink == nullptr || out.console || out.converted != nullptr) {
-        out_append(out, bytes, length);
-        return;
-    }
-    drain(out);
-    put_sink(out, bytes, length);
-}
-
 bool out_open_memory(OutStream& out) {
     out.sink = nullptr;
     out.console = false;

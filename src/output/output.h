@@ -119,9 +119,6 @@ bool out_open_ordered(OutStream& out, OrderedOutput& order, bool to_errors, std:
 // Adds bytes already laid out as the stream writes them (line ends
 // included), as they are.
 void out_append(OutStream& out, const char* bytes, std::size_t length);
-// The same for a large piece: a sink that takes the bytes unchanged gets
-// them at once, after what the buffer holds, without a copy.
-void out_pass(OutStream& out, const char* bytes, std::size_t length);
 // Writes a text of this system's own that is no listing (help, version, a
 // command-line error): each LF as the system's line end, in UTF-8 mode too;
 // the characters are converted as for the listing.

@@ -99,11 +99,17 @@ TEST(ListOnThreads, BothStreamsAndTheirOrderAreTheOneThreadRuns) {
         std::vector<std::string> args;
         int status;  // the one-thread run's
     };
+    // Messages of the run's own thread enough to fill the order of files
+    // while the files before them still wait to be listed.
+    std::vector<std::string> many_missing = {"songs/*"};
+    for (int n = 0; n < 200; ++n) many_missing.push_back(std::to_string(n).append(".RCP"));
+    many_missing.push_back("songs/S1*");
     const std::vector<Case> cases = {
         {{"songs/*"}, 0},
         {{"songs/A.RCP", "MISSING.RCP", "songs/", "NONE*.RCP", "songs/B.RCP", "songs/D.R36"}, 1},
         {{"--recursive", "songs/sub"}, 0},
         {{"--recursive", "songs/*.RCP", "missing/"}, 1},
+        {many_missing, 1},
     };
     const std::vector<std::vector<std::string>> modes = {{}, {"/D"}, {"--utf8"}, {"--json"}};
     for (const Case& c : cases) {

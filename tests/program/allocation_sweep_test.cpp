@@ -272,6 +272,8 @@ TEST(AllocationSweep, EveryFailedAllocationListsOnlyWhatIsRight) {
         // file's message in its place, and the same rules hold.
         {{"*.*", "--jobs=4"}, false, ""},
         {{"*.*", "--jobs=4"}, true, ""},
+        // Two threads: the run's own lists every file, the other writes.
+        {{"*.*", "MISSING.RCP", "--jobs=2"}, false, ""},
         {{"--json", "*.*", "MISSING.RCP", "--jobs=4"}, false, ""},
         {{"--recursive", "*.*", "--jobs=4"}, true, ""},
     };
