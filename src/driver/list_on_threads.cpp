@@ -8,6 +8,7 @@
 
 #include "driver/driver.h"
 #include "driver/messages.h"
+#include "system/descriptors.h"
 #include "system/names.h"
 #include "system/processors.h"
 #include "system/terminal.h"
@@ -19,6 +20,8 @@ namespace {
 // time, a message is a line or two.
 constexpr std::size_t lister_listing_room = 64 * 1024;
 constexpr std::size_t lister_errors_room = 4 * 1024;
+// The descriptors that a run on one thread may hold at once.
+constexpr std::size_t one_thread_descriptors = 16;
 // The files that wait for a lister before an idle one is woken.
 constexpr std::size_t lister_wake_batch = 4;
 
@@ -249,7 +252,15 @@ std::unique_ptr<Listers> open_listers(Run& run) {
     if (options.jobs == 1 || lists_one_file(options) || is_terminal(stdout)) return nullptr;
     // The run's own thread walks the arguments and one thread writes: the
     // others list.
-    const int jobs = jobs_wanted(options);
+    int jobs = jobs_wanted(options);
+    // Each thread may hold a song open, and one more that the walk opened
+    // may wait: beside what one thread holds (the three streams, the walk's
+    // folders, a song, a few for the system's own use) they must fit in the
+    // process's descriptors, or fewer threads list.
+    const std::size_t descriptors = usable_descriptors();
+    if (descriptors < one_thread_descriptors + 3) return nullptr;
+    const std::size_t thread_room = descriptors - one_thread_descriptors - 1;
+    if (static_cast<std::size_t>(jobs) > thread_room) jobs = static_cast<int>(thread_room);
     if (jobs < 2) return nullptr;
     int wanted = jobs - 2;
     const std::size_t share = lister_share();

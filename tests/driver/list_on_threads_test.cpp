@@ -159,6 +159,39 @@ TEST(ListOnThreads, MessagesStandWhereTheOneThreadRunGivesThem) {
     EXPECT_EQ(ran.together_status, 1);
 }
 
+TEST(ListOnThreads, FewDescriptorsLoseNoSong) {
+    // Under --recursive the walk opens each song in its folder and hands it
+    // over open: the songs that wait for a lister hold descriptors that the
+    // one-thread run never holds at once.
+    const std::string dir = make_temp_dir();
+    const std::string top = dir + "/t";
+    mkdir(top.c_str(), 0755);
+    mkdir((top + "/sub").c_str(), 0755);
+    for (int n = 0; n < 30; ++n) {
+        write_file(top + "/S" + std::to_string(10 + n) + ".RCP", small_song(n));
+        write_file(top + "/sub/T" + std::to_string(10 + n) + ".RCP", small_song(n));
+    }
+    for (long limit : {12L, 16L, 24L, 40L}) {
+        SCOPED_TRACE(limit);
+        ChildSetup setup;
+        setup.descriptor_limit = limit;
+        const RunResult alone = run_vorn({"--jobs=1", "--recursive", "t"}, dir, setup);
+        ASSERT_EQ(alone.status, 0) << alone.err;
+        std::size_t listed = 0;
+        for (std::size_t at = alone.out.find("FILE NAME :"); at != std::string::npos;
+             at = alone.out.find("FILE NAME :", at + 1))
+            ++listed;
+        ASSERT_EQ(listed, 60u);
+        for (const char* jobs : {"--jobs=4", "--jobs=8"}) {
+            SCOPED_TRACE(jobs);
+            const RunResult ran = run_vorn({jobs, "--recursive", "t"}, dir, setup);
+            EXPECT_EQ(ran.status, 0);
+            EXPECT_EQ(ran.err, alone.err);
+            EXPECT_TRUE(ran.out == alone.out) << ran.out.size() << " bytes";
+        }
+    }
+}
+
 TEST(ListOnThreads, PagesAreWrittenAsOnOneThread) {
     // Each page is numbered and written as its song is listed: several jobs
     // give the same folder of pages, and the same messages, as one.

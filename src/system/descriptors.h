@@ -1,0 +1,8 @@
+#pragma once
+
+#include <cstddef>
+
+// How many files this process may hold open at once: its limit on
+// descriptors where the system sets one, else a number larger than any run
+// needs.
+std::size_t usable_descriptors();
