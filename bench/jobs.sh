@@ -10,7 +10,7 @@
 #      default jobs vs cat of its listing (<= 1.5), and on 2 cores
 #      (taskset -c 0,1) the default jobs vs --jobs 1 (<= 1.0);
 #   3. counted instructions of --jobs 1 over the archive (callgrind) against
-#      BASE_VORN, a build of the program before --jobs, when it is given
+#      BASE_VORN, an earlier build (with --jobs 1 where it knows it), when given
 #      (<= 1.03).
 # bench/run.sh builds the program and makes the songs first.
 # Usage: bash bench/jobs.sh [VORN]   (RUNS=n: runs per command; BASE_VORN=path;
@@ -100,7 +100,11 @@ instructions() {  # binary, then its arguments
 if command -v valgrind >/dev/null 2>&1; then
   printf 'jobs 1\t%s\n' "$(instructions "$vorn" --jobs 1 'archive/*')" >>instructions.tsv
   if [ -n "${BASE_VORN:-}" ]; then
-    printf 'base\t%s\n' "$(instructions "$BASE_VORN" 'archive/*')" >>instructions.tsv
+    # A base that knows --jobs is held to one thread too; one from before
+    # it lists on one thread anyway.
+    base_jobs=()
+    "$BASE_VORN" --jobs 1 --version >/dev/null 2>&1 && base_jobs=(--jobs 1)
+    printf 'base\t%s\n' "$(instructions "$BASE_VORN" "${base_jobs[@]}" 'archive/*')" >>instructions.tsv
   fi
 fi
 
