@@ -571,7 +571,7 @@ void check_json_lines(const std::string& listing, const Options& options, const 
         }
         at = end + 1;
     }
-    if (options.measure_range) return;
+    if (options.listing.measure_range) return;
     for (const auto& [track, hex] : joined)
         if (hex != track_records_hex(file, file_size, track)) std::abort();
 }
