@@ -34,13 +34,6 @@ bool is_rcp_extension(const std::string& extension) {
     return extension == ".RCP" || extension == ".R36";
 }
 
-// Found names keep their case on these systems, so the test on them ignores it.
-bool is_rcp_name(const std::string& name) {
-    std::string extension = split_path(name).extension;
-    for (char& c : extension) c = ascii_upper(c);
-    return is_rcp_extension(extension);
-}
-
 // Reads a track body and has it listed. False when the file cannot be
 // listed further; the message has been given.
 bool load_track(Run& run, InputFile& file, const char* shown_path, std::string_view opened_path,
@@ -283,6 +276,13 @@ int run_command(Run& run, const CommandLine& command) {
 }
 
 }  // namespace
+
+// Found names keep their case on these systems, so the test on them ignores it.
+bool is_rcp_name(const std::string& name) {
+    std::string extension = split_path(name).extension;
+    for (char& c : extension) c = ascii_upper(c);
+    return is_rcp_extension(extension);
+}
 
 std::unique_ptr<Run> make_run() {
     // The output streams keep buffers of their own; a second one in the C

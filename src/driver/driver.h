@@ -15,6 +15,8 @@ std::unique_ptr<Run> make_run();
 // exit status.
 int vorn_main(Run& run, int argc, const char* const* argv);
 
+// Whether a name ends in .RCP or .R36, in either case.
+bool is_rcp_name(const std::string& name);
 // Lists one found file: directory prefix + the entry's name.
 void list_file(Run& run, const std::string& directory_prefix, const FindEntry& entry);
 // Lists a file that may have opened: its cannot-read message when it did not.

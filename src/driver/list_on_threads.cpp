@@ -12,7 +12,6 @@
 #include "system/names.h"
 #include "system/processors.h"
 #include "system/terminal.h"
-#include "text/sjis.h"
 
 namespace {
 
@@ -108,13 +107,19 @@ bool list_job(Run& lister, FileJob& job, std::uint64_t number) {
     return ends_run;
 }
 
-// Takes the job of slot `number` and lists it, under the lock, which it
-// leaves while it lists.
-void take_and_list(Listers& listers, Run& lister, std::uint64_t number, std::unique_lock<std::mutex>& held) {
+// The job of slot `number`, which waits for a lister no more; under the lock.
+FileJob take_job(Listers& listers, std::uint64_t number) {
     order_slot(listers.order, number).waiting_lister = false;
     --listers.jobs_waiting;
     FileJob job = std::move(listers.jobs[number % listers.order.slot_count]);
     if (job.kind == JobKind::opened) --listers.opened_waiting;
+    return job;
+}
+
+// Takes the job of slot `number` and lists it, under the lock, which it
+// leaves while it lists.
+void take_and_list(Listers& listers, Run& lister, std::uint64_t number, std::unique_lock<std::mutex>& held) {
+    FileJob job = take_job(listers, number);
     held.unlock();
     bool ends_run = list_job(lister, job, number);
     held.lock();
@@ -144,14 +149,10 @@ void list_jobs(Listers& listers, Run& lister) {
 void drop_waiting(Listers& listers) {
     OrderedOutput& order = listers.order;
     for (std::uint64_t number = order.head; number < order.tail; ++number) {
-        OrderSlot& slot = order_slot(order, number);
-        if (!slot.waiting_lister) continue;
-        slot.waiting_lister = false;
-        slot.done = true;
-        --listers.jobs_waiting;
-        FileJob& job = listers.jobs[number % order.slot_count];
-        if (job.kind == JobKind::opened) --listers.opened_waiting;
-        job = FileJob{};
+        if (!order_slot(order, number).waiting_lister) continue;
+        // The job goes here, and with it the file it may hold open.
+        take_job(listers, number);
+        order_slot(order, number).done = true;
     }
 }
 
@@ -237,11 +238,8 @@ bool lists_one_file(const Options& options) {
     if (options.paths.size() != 1) return false;
     const std::string& path = options.paths[0];
     if (path == "-") return true;
-    SplitPath split = split_path(path);
-    std::string extension = split.extension;
-    for (char& c : extension) c = ascii_upper(c);
-    return !options.recursive && path.find_first_of("*?") == std::string::npos && !split.base_name.empty() &&
-           (extension == ".RCP" || extension == ".R36") && !is_directory(path);
+    return !options.recursive && path.find_first_of("*?") == std::string::npos &&
+           !split_path(path).base_name.empty() && is_rcp_name(path) && !is_directory(path);
 }
 
 }  // namespace
@@ -258,8 +256,8 @@ std::unique_ptr<Listers> open_listers(Run& run) {
     // folders, a song, a few for the system's own use) they must fit in the
     // process's descriptors, or fewer threads list.
     const std::size_t descriptors = usable_descriptors();
-    if (descriptors < one_thread_descriptors + 3) return nullptr;
-    const std::size_t thread_room = descriptors - one_thread_descriptors - 1;
+    const std::size_t thread_room =
+        descriptors > one_thread_descriptors + 1 ? descriptors - one_thread_descriptors - 1 : 0;
     if (static_cast<std::size_t>(jobs) > thread_room) jobs = static_cast<int>(thread_room);
     if (jobs < 2) return nullptr;
     int wanted = jobs - 2;
@@ -343,7 +341,7 @@ void close_listers(Run& run, Listers& listers) {
     {
         std::unique_lock<std::mutex> held(order.lock);
         listers.ended = true;
-        if (!listers.started) listers.started = true;  // one file: this thread lists it
+        listers.started = true;  // one file: this thread lists it
         listers.job_waits.notify_all();
         order.head_moved.notify_all();
         if (listers.writer.joinable()) {
