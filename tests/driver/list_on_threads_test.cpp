@@ -13,6 +13,7 @@
 
 #include "fixture/capture.h"
 #include "fixture/expected_messages.h"
+#include "fixture/walk_harness.h"
 #include "song_builder/rcp_builder.h"
 
 namespace {
@@ -177,11 +178,7 @@ TEST(ListOnThreads, FewDescriptorsLoseNoSong) {
         setup.descriptor_limit = limit;
         const RunResult alone = run_vorn({"--jobs=1", "--recursive", "t"}, dir, setup);
         ASSERT_EQ(alone.status, 0) << alone.err;
-        std::size_t listed = 0;
-        for (std::size_t at = alone.out.find("FILE NAME :"); at != std::string::npos;
-             at = alone.out.find("FILE NAME :", at + 1))
-            ++listed;
-        ASSERT_EQ(listed, 60u);
+        ASSERT_EQ(listed_names(alone.out).size(), 60u);
         for (const char* jobs : {"--jobs=4", "--jobs=8"}) {
             SCOPED_TRACE(jobs);
             const RunResult ran = run_vorn({jobs, "--recursive", "t"}, dir, setup);
