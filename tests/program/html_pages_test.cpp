@@ -250,6 +250,13 @@ TEST(HtmlPages, WrongFoldersAndOptionsEndTheRun) {
         {{"--html", "theirs", "A.RCP"}, 1, "vorn: 'theirs/index.html' is no page of vorn; it is left as it is\n"},
         {{"A.RCP", "--html"}, 2, "vorn: option '--html' needs a folder (vorn --help lists the options)\n"},
         {{"--html=", "A.RCP"}, 2, "vorn: option '--html' needs a folder (vorn --help lists the options)\n"},
+        {{"--html", "", "A.RCP"}, 2, "vorn: option '--html' needs a folder (vorn --help lists the options)\n"},
+        // The next argument that begins with "--" is no folder: the value is missing.
+        {{"--html", "--json", "A.RCP"}, 2, "vorn: option '--html' needs a folder (vorn --help lists the options)\n"},
+        {{"--html", "--jobs", "2", "A.RCP"}, 2,
+         "vorn: option '--html' needs a folder (vorn --help lists the options)\n"},
+        {{"--html", "--help"}, 2, "vorn: option '--html' needs a folder (vorn --help lists the options)\n"},
+        {{"--html", "--", "A.RCP"}, 2, "vorn: option '--html' needs a folder (vorn --help lists the options)\n"},
         {{"--json", "--html", "out", "A.RCP"}, 2,
          "vorn: --json and --html exclude each other (vorn --help lists the options)\n"},
     };
@@ -261,7 +268,13 @@ TEST(HtmlPages, WrongFoldersAndOptionsEndTheRun) {
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(text_of(dir + "/theirs/index.html"), "x");
-    EXPECT_FALSE(exists(dir + "/out"));
+    for (const char* made : {"/out", "/--json", "/--jobs", "/--help", "/--", "/2"}) EXPECT_FALSE(exists(dir + made)) << made;
+    // After "=" the value is the folder, whatever it begins with.
+    RunResult dashed = run_vorn({"--html=--x", "A.RCP"}, dir);
+    EXPECT_EQ(dashed.status, 0);
+    EXPECT_EQ(dashed.err, "");
+    EXPECT_TRUE(exists(dir + "/--x/index.html"));
+    EXPECT_TRUE(exists(dir + "/--x/0001.html"));
 }
 
 }  // namespace
