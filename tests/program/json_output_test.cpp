@@ -162,6 +162,11 @@ TEST(JsonOutput, PathOfTheFileObjectOpensTheFileAgain) {
          "8BC82FE38394E382A2E3838E2E524350", true},
         // A control character stays in "path", escaped there.
         {"a\nb.RCP", "a\nb.RCP", "a?b.RCP", "a\nb.RCP", "", true},
+        // U+009B (CSI) too; code page 932 lacks it, so the name shows "?".
+        {"a\u009Bb.RCP", "a\u009Bb.RCP", "a?b.RCP", "a\u009Bb.RCP", "", false},
+        {"\u009B/\u0080.RCP", "\u009B/*", "?.RCP", "\u009B/\u0080.RCP", "", false},
+        // Not UTF-8 as a whole: 0xC2 0x82 0xA0 is ﾂあ in code page 932.
+        {"\xC2\x82\xA0.RCP", "*.RCP", "\uFF82\u3042.RCP", "\uFF82\u3042.RCP", "C282A02E524350", true},
     };
     const Bytes bytes = one_track_song({});
     const std::string contents(bytes.begin(), bytes.end());
@@ -178,6 +183,11 @@ TEST(JsonOutput, PathOfTheFileObjectOpensTheFileAgain) {
         const RunResult run =
             c.recursive ? run_vorn({"--json", "--recursive", c.argument}, dir) : run_vorn({"--json", c.argument}, dir);
         ASSERT_EQ(run.err, "");
+        // No string carries U+0080-U+009F raw: a terminal would take it as a control.
+        for (std::size_t i = 0; i + 1 < run.out.size(); ++i)
+            EXPECT_FALSE(static_cast<unsigned char>(run.out[i]) == 0xC2 &&
+                         (static_cast<unsigned char>(run.out[i + 1]) & 0xE0) == 0x80)
+                << "at " << i;
         const json file = json::parse(run.out.substr(0, run.out.find('\n')));
         // The walk joins the folders with the system's own separator.
         auto joined = [recursive = c.recursive](std::string path) {
