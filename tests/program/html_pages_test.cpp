@@ -119,6 +119,12 @@ std::vector<PageCase> page_cases() {
                      {"<path class=\"kc\" d=\"M24 12v10\"/>", "<path class=\"cm\" d=\"M0 12v10\"/>",
                       "<path class=\"sm\" d=\"M48 12v10\"/>", "<text x=\"0\">Intro</text>", "<text x=\"24\">Eb Major</text>"},
                      {}});
+    // The tempo's 24 ticks put the second note at tick 48, the measure's end at 72.
+    cases.push_back({"a command's step time moves what follows",
+                     one_track([](SongBuilder&, TrackBuilder& track) {
+                         track.note(60, 24, 12, 100).event(0xE7, 24, 120, 64).note(62, 24, 12, 100).measure_end().end();
+                     }),
+                     {}, {"<path class=\"v3\" d=\"M0 39h6M24 27h6\"/>", "<path class=\"ms\" d=\"M36 0v46\"/>"}, {}});
     cases.push_back({"texts from the song are shown as text",
                      one_track([](SongBuilder& song, TrackBuilder& track) {
                          song.title("<script>alert(1)</script>");

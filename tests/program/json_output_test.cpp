@@ -451,6 +451,66 @@ TEST(JsonOutput, TicksAndNumbersAcrossRepeatsAndMeasures) {
     EXPECT_EQ(events[6]["note"], "E 4");
 }
 
+// Every record below 0xF5 counts its step time, a command's as a note's:
+// each event's tick is the sum of those before it.
+TEST(JsonOutput, TicksCountTheStepTimesOfCommands) {
+    SongBuilder song;
+    song.track_count(1);
+    song.add_track()
+        .event(0xE7, 24, 120, 64)  // TEMPO        t0
+        .note(60, 12, 10, 100)     //              t24
+        .event(0xEB, 6, 7, 100)    // controller   t36
+        .event(0xEE, 3, 0, 64)     // pitch bend   t42
+        .exclusive(5, 100, 64, {0x41, 0xF7})  // t45, two records
+        .note(62, 0, 10, 100)      //              t50
+        .event(0xE6, 2, 1, 0)      // channel      t50
+        .event(0xEC, 4, 5, 0)      // program      t52
+        .note(64, 8, 10, 100)      //              t56
+        .measure_end()             //              t64
+        .end();                    //              t64
+    const std::vector<json> events = events_of(song.bytes());
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"command", 0}, {"note", 24}, {"controller", 36}, {"pitch_bend", 42}, {"exclusive", 45}, {"note", 50},
+        {"channel", 50}, {"command", 52}, {"note", 56}, {"measure_end", 64}, {"end", 64}};
+    ASSERT_EQ(events.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(events[i].dump());
+        EXPECT_EQ(events[i]["kind"], expected[i].first);
+        EXPECT_EQ(events[i]["tick"], expected[i].second);
+    }
+    EXPECT_EQ(events[9]["total"], 64);
+}
+
+// "text" is a comment's first line: an LF that the cleaning kept (it stops
+// at the first control byte) ends it, and the spaces before it go.
+TEST(JsonOutput, CommentTextStopsAtTheFirstLineEnd) {
+    struct Case {
+        std::string comment;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"A\x01" "B\nC", "A B"},
+        {"A\x01\nB", "A"},
+        {"A\x01" "B  \n  C\nD", "A B"},
+        {"A\x01" "B\rC\nD", "A B\rC"},
+        {"A\x01" "B\n\nC", "A B"},
+        // The text's last two bytes of 22.
+        {"A\x01" + std::string(18, 'b') + "\nC", "A " + std::string(18, 'b')},
+        // The first control byte an LF: blanked; the next LF ends the line.
+        {"A\nB\nC", "A B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.comment));
+        SongBuilder song;
+        song.track_count(1);
+        song.add_track().comment_event(c.comment).end();
+        const std::vector<json> events = events_of(song.bytes());
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events[0]["kind"], "comment");
+        EXPECT_EQ(events[0]["text"], c.text);
+    }
+}
+
 TEST(JsonOutput, MeasureRangeSelectsAsForTheText) {
     // Four measures of one note each; a channel record in measure 1.
     std::vector<std::array<std::uint8_t, 4>> records = {{0xE6, 0, 3, 0}};
