@@ -167,6 +167,66 @@ TEST(HtmlPages, SongPagesDrawWhatTheHandWorksOut) {
     }
 }
 
+// Every text from a song or a name reaches a page's source escaped: & < > " '
+// as references, DEL and every control byte as "?". The cleaning blanks a
+// text's first control byte and keeps the rest, so each text begins with
+// 0x01 to keep the others.
+TEST(HtmlPages, TextsFromTheSongAreEscapedInThePagesSource) {
+    const std::string special = "&<>\"'";
+    const std::string escaped = "&amp;&lt;&gt;&quot;&#39;";
+    std::string controls = "\x7F";
+    for (char c = 0x01; c < 0x20; ++c) controls += c;
+    auto questions = [](std::size_t count) { return std::string(count, '?'); };
+    SongBuilder song;
+    song.track_count(1).time_base(48);
+    song.title("\x01" + special + controls);
+    song.memo(0, "\x01" + special + controls.substr(0, 22));
+    song.memo(1, "\x01" + controls.substr(22) + special);
+    TrackBuilder& track = song.add_track();
+    track.comment = "\x01" + controls + "&<>";
+    // A comment's text is 22 bytes at most.
+    track.comment_event("\x01" + special + controls.substr(0, 16));
+    track.note(60, 48, 40, 100);
+    track.comment_event("\x01" + controls.substr(16) + "'\"&");
+    track.note(62, 48, 40, 100).measure_end().end();
+    const std::string dir = make_temp_dir();
+    const std::string name = special + controls + ".RCP";
+    write_file(dir + "/" + name, song.bytes());
+    RunResult run = run_vorn({"--html", "out", name}, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = text_of(dir + "/out/0001.html");
+    const std::string index = text_of(dir + "/out/index.html");
+    const std::string shown_name = escaped + questions(32) + ".RCP";
+    const std::string title = escaped + questions(32);
+    struct Shown {
+        const std::string& source;
+        std::string piece;  // as the source holds it
+    };
+    const Shown shown[] = {
+        {page, title},
+        {page, escaped + questions(22)},
+        {page, questions(10) + escaped},
+        {page, questions(32) + "&amp;&lt;&gt;"},
+        {page, escaped + questions(16)},
+        {page, questions(16) + "&#39;&quot;&amp;"},
+        {page, shown_name},
+        {index, title},
+        {index, shown_name},
+    };
+    for (const Shown& s : shown)
+        EXPECT_NE(s.source.find(s.piece), std::string::npos) << (&s.source == &page ? "page: " : "index: ") << s.piece;
+    for (const std::string* source : {&page, &index}) {
+        SCOPED_TRACE(source == &page ? "page" : "index");
+        // The program's own markup ends its lines with LF and holds no other control.
+        for (std::size_t i = 0; i < source->size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>((*source)[i]);
+            ASSERT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7F)) << "byte " << int(c) << " at " << i;
+        }
+        for (const std::string& raw : {special, std::string("<>"), std::string("'\""), std::string("&<")})
+            EXPECT_EQ(source->find(raw), std::string::npos) << raw;
+    }
+}
+
 TEST(HtmlPages, TheCatalogueHasARowPerFileMet) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/A.RCP", one_track(three_notes));
