@@ -119,6 +119,12 @@ std::vector<PageCase> page_cases() {
                      {"<path class=\"kc\" d=\"M24 12v10\"/>", "<path class=\"cm\" d=\"M0 12v10\"/>",
                       "<path class=\"sm\" d=\"M48 12v10\"/>", "<text x=\"0\">Intro</text>", "<text x=\"24\">Eb Major</text>"},
                      {}});
+    // The tempo's 24 ticks put the second note at tick 48, the measure's end at 72.
+    cases.push_back({"a command's step time moves what follows",
+                     one_track([](SongBuilder&, TrackBuilder& track) {
+                         track.note(60, 24, 12, 100).event(0xE7, 24, 120, 64).note(62, 24, 12, 100).measure_end().end();
+                     }),
+                     {}, {"<path class=\"v3\" d=\"M0 39h6M24 27h6\"/>", "<path class=\"ms\" d=\"M36 0v46\"/>"}, {}});
     cases.push_back({"texts from the song are shown as text",
                      one_track([](SongBuilder& song, TrackBuilder& track) {
                          song.title("<script>alert(1)</script>");
@@ -158,6 +164,66 @@ TEST(HtmlPages, SongPagesDrawWhatTheHandWorksOut) {
         const std::string page = text_of(dir + "/out/0001.html");
         for (const std::string& piece : c.expected) EXPECT_NE(page.find(piece), std::string::npos) << piece;
         for (const std::string& piece : c.absent) EXPECT_EQ(page.find(piece), std::string::npos) << piece;
+    }
+}
+
+// Every text from a song or a name reaches a page's source escaped: & < > " '
+// as references, DEL and every control byte as "?". The cleaning blanks a
+// text's first control byte and keeps the rest, so each text begins with
+// 0x01 to keep the others.
+TEST(HtmlPages, TextsFromTheSongAreEscapedInThePagesSource) {
+    const std::string special = "&<>\"'";
+    const std::string escaped = "&amp;&lt;&gt;&quot;&#39;";
+    std::string controls = "\x7F";
+    for (char c = 0x01; c < 0x20; ++c) controls += c;
+    auto questions = [](std::size_t count) { return std::string(count, '?'); };
+    SongBuilder song;
+    song.track_count(1).time_base(48);
+    song.title("\x01" + special + controls);
+    song.memo(0, "\x01" + special + controls.substr(0, 22));
+    song.memo(1, "\x01" + controls.substr(22) + special);
+    TrackBuilder& track = song.add_track();
+    track.comment = "\x01" + controls + "&<>";
+    // A comment's text is 22 bytes at most.
+    track.comment_event("\x01" + special + controls.substr(0, 16));
+    track.note(60, 48, 40, 100);
+    track.comment_event("\x01" + controls.substr(16) + "'\"&");
+    track.note(62, 48, 40, 100).measure_end().end();
+    const std::string dir = make_temp_dir();
+    const std::string name = special + controls + ".RCP";
+    write_file(dir + "/" + name, song.bytes());
+    RunResult run = run_vorn({"--html", "out", name}, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = text_of(dir + "/out/0001.html");
+    const std::string index = text_of(dir + "/out/index.html");
+    const std::string shown_name = escaped + questions(32) + ".RCP";
+    const std::string title = escaped + questions(32);
+    struct Shown {
+        const std::string& source;
+        std::string piece;  // as the source holds it
+    };
+    const Shown shown[] = {
+        {page, title},
+        {page, escaped + questions(22)},
+        {page, questions(10) + escaped},
+        {page, questions(32) + "&amp;&lt;&gt;"},
+        {page, escaped + questions(16)},
+        {page, questions(16) + "&#39;&quot;&amp;"},
+        {page, shown_name},
+        {index, title},
+        {index, shown_name},
+    };
+    for (const Shown& s : shown)
+        EXPECT_NE(s.source.find(s.piece), std::string::npos) << (&s.source == &page ? "page: " : "index: ") << s.piece;
+    for (const std::string* source : {&page, &index}) {
+        SCOPED_TRACE(source == &page ? "page" : "index");
+        // The program's own markup ends its lines with LF and holds no other control.
+        for (std::size_t i = 0; i < source->size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>((*source)[i]);
+            ASSERT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7F)) << "byte " << int(c) << " at " << i;
+        }
+        for (const std::string& raw : {special, std::string("<>"), std::string("'\""), std::string("&<")})
+            EXPECT_EQ(source->find(raw), std::string::npos) << raw;
     }
 }
 
@@ -250,6 +316,13 @@ TEST(HtmlPages, WrongFoldersAndOptionsEndTheRun) {
         {{"--html", "theirs", "A.RCP"}, 1, "vorn: 'theirs/index.html' is no page of vorn; it is left as it is\n"},
         {{"A.RCP", "--html"}, 2, "vorn: option '--html' needs a folder (vorn --help lists the options)\n"},
         {{"--html=", "A.RCP"}, 2, "vorn: option '--html' needs a folder (vorn --help lists the options)\n"},
+        {{"--html", "", "A.RCP"}, 2, "vorn: option '--html' needs a folder (vorn --help lists the options)\n"},
+        // The next argument that begins with "--" is no folder: the value is missing.
+        {{"--html", "--json", "A.RCP"}, 2, "vorn: option '--html' needs a folder (vorn --help lists the options)\n"},
+        {{"--html", "--jobs", "2", "A.RCP"}, 2,
+         "vorn: option '--html' needs a folder (vorn --help lists the options)\n"},
+        {{"--html", "--help"}, 2, "vorn: option '--html' needs a folder (vorn --help lists the options)\n"},
+        {{"--html", "--", "A.RCP"}, 2, "vorn: option '--html' needs a folder (vorn --help lists the options)\n"},
         {{"--json", "--html", "out", "A.RCP"}, 2,
          "vorn: --json and --html exclude each other (vorn --help lists the options)\n"},
     };
@@ -261,7 +334,13 @@ TEST(HtmlPages, WrongFoldersAndOptionsEndTheRun) {
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(text_of(dir + "/theirs/index.html"), "x");
-    EXPECT_FALSE(exists(dir + "/out"));
+    for (const char* made : {"/out", "/--json", "/--jobs", "/--help", "/--", "/2"}) EXPECT_FALSE(exists(dir + made)) << made;
+    // After "=" the value is the folder, whatever it begins with.
+    RunResult dashed = run_vorn({"--html=--x", "A.RCP"}, dir);
+    EXPECT_EQ(dashed.status, 0);
+    EXPECT_EQ(dashed.err, "");
+    EXPECT_TRUE(exists(dir + "/--x/index.html"));
+    EXPECT_TRUE(exists(dir + "/--x/0001.html"));
 }
 
 }  // namespace
