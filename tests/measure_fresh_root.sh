@@ -5,12 +5,12 @@
 # the project in it and runs the test command there as root. The last lines
 # say how many packages the test command installed, how much apt downloaded,
 # the disk the packages take, the disk of the builds, and the time.
-#   tests/measure_fresh_root.sh [FOLDER]   (default build/fresh-root; made anew;
+#   tests/measure_fresh_root.sh [FOLDER]   (default /var/tmp/vorn-fresh-root; made anew;
 #                                           JOBS=n as for run_all.sh)
 # Needs root, debootstrap and the network; takes 20 minutes or more.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-root=$(realpath -m "${1:-$repo/build/fresh-root}")
+root=$(realpath -m "${1:-${TMPDIR:-/var/tmp}/vorn-fresh-root}")
 mirror=${MIRROR:-http://deb.debian.org/debian}
 log=$root.log
 

@@ -48,7 +48,7 @@ packaging() {
 }
 json_schema() { release_suite && bash tests/check_json.sh build/release; }
 html() { release_suite && bash tests/check_html.sh build/release; }
-layers() { bash tests/check_layers.sh; }
+layers() { bash tests/check_layers.sh && bash tests/check_layers_test.sh; }
 sanitize() {
   cmake --preset sanitize && cmake --build --preset sanitize -j"$JOBS" && ctest --preset sanitize -j"$JOBS"
 }
