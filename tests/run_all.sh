@@ -80,6 +80,12 @@ program_only() {
         nlohmann_json) grep -q '^-- nlohmann-json not found: .*apt-get install nlohmann-json3-dev' <<<"$said" ;;
       esac || { echo "program-only: with $hidden hidden, configure did not name $package:"; cat "$log-configure.txt"; return 1; }
     done
+    # The project's own line is the only word on a missing dependency.
+    if grep -q 'Could NOT find' "$log-configure.txt"; then
+      echo "program-only: with ${hidden:-nothing} hidden, configure printed CMake's own line on it:"
+      cat "$log-configure.txt"
+      return 1
+    fi
     # Every target of the build, the preset's and the default one alike.
     cmake --build "$build" -j"$JOBS" >"$log-build.txt" 2>&1 || { cat "$log-build.txt"; return 1; }
     built=$(find "$build" -name '*.o' -path '*.dir/*' -not -path '*/_CMakeLTOTest*' |
