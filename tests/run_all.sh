@@ -14,8 +14,8 @@
 #   windows       the Windows build with its suite under wine
 #   cross-check   the native program against vorn.exe
 # Each step named runs, in this order, even when an earlier one fails; the
-# last line says which passed and what each counted, and the status is 0
-# only when all did.
+# last line says which passed, what each counted and why tests were skipped,
+# and the status is 0 only when all did.
 #   tests/run_all.sh [STEP...]     (no STEP: every one, as CI; JOBS=n for n
 #                                   parallel jobs, default every CPU)
 set -euo pipefail
@@ -136,7 +136,7 @@ skip_reasons() {
     END {
       for (reason in count) printf "%d: %s\n", count[reason], reason
     }' step_log="$logs/$step.txt" "${logs_made[@]}" "$logs/$step.txt" |
-    sort -t: -k1,1nr -k2 | paste -sd';' - | sed 's/;/; /g; s/^./[&/; s/.$/&]/'
+    sort -t: -k1,1nr -k2 | awk '{ joined = joined (NR > 1 ? "; " : "") $0 } END { if (NR) print "[" joined "]" }'
 }
 
 # What a step's log counted: for a ctest run, its tests passed, failed and
