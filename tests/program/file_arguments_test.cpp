@@ -510,7 +510,7 @@ void run_folder_cases(const std::vector<FolderCase>& cases, const std::string& c
                     ADD_FAILURE() << "missing or out of order: " << testing::PrintToString(item);
                     continue;
                 }
-                EXPECT_EQ(listed_names(merged.substr(0, at)).size(), names_before) << item;
+                EXPECT_EQ(listed_names(merged.substr(0, at)).size(), names_before) << testing::PrintToString(item);
                 from = at + item.size();
             }
             if (merged_alone.empty())
