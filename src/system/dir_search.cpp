@@ -150,9 +150,11 @@ bool find_next(DirSearch& search, FindEntry& entry) {
     return true;
 }
 
-void start_walk(TreeWalk& walk, const std::string& top, const std::string& name_pattern) {
+void start_walk(TreeWalk& walk, const std::string& top, const std::string& name_pattern,
+                const std::string& named_file) {
     walk.top = top;
     walk.name_pattern = name_pattern;
+    walk.named_file = named_file;
     walk.levels.clear();
     walk.below.clear();
     clear_search(walk.search);
@@ -206,6 +208,8 @@ bool next_folder(TreeWalk& walk) {
         // A folder that went away while its parent was walked cannot be read.
         clear_search(walk.search);
         walk.unreadable = true;
+        if (read == FolderRead::unreadable && !walk.named_file.empty() && !add_walk_named_file(walk))
+            throw std::bad_alloc();
         return true;
     }
     finish_search(walk.search, read == FolderRead::done);
