@@ -100,7 +100,9 @@ NewFile write_new_file(const std::string& path, std::string_view text) {
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFile::exists : NewFile::failed;
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return NewFile::exists;
+        // A folder of that name is refused as denied access.
+        return GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES ? NewFile::exists : NewFile::failed;
     }
     // Binary: the pages keep their LF line ends here too.
     bool written = true;
