@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <filesystem>
@@ -122,7 +124,13 @@ TEST(PageFiles, AFileStartIsReadFromARegularFileAlone) {
     // No writer: a fifo opened to be read as a file would wait for one.
     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
     EXPECT_EQ(read_file_start(dir + "/fifo", buffer, sizeof buffer, got, identity), FileStart::not_a_file);
+    // With a reader, a fifo opened to be written would not wait: nothing may reach it.
+    int reader = open((dir + "/fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     EXPECT_EQ(write_new_file(dir + "/fifo", "text\n"), NewFile::exists);
+    char through[8];
+    EXPECT_LE(read(reader, through, sizeof through), 0);
+    close(reader);
 #endif
     // A link to the very file: the link is no file.
     if (make_link(dir + "/page", dir + "/link")) {
