@@ -34,14 +34,20 @@ LockResult lock_folder(const std::string& folder, FolderLock& lock) {
 FileStart read_file_start(const std::string& path, char* buffer, std::size_t size, std::size_t& got,
                           FileIdentity& identity) {
     got = 0;
-    // No link followed, and no fifo's writer waited for.
+    // Looked at first, so that nothing but a regular file is ever opened
+    // (opening a device may do something); then opened without following
+    // a link or waiting for a fifo's writer, should one have come in between.
+    struct stat seen;
+    if (lstat(path.c_str(), &seen) != 0) return errno == ENOENT ? FileStart::absent : FileStart::unreadable;
+    if (!S_ISREG(seen.st_mode)) return FileStart::not_a_file;
     int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
     if (file < 0) {
         if (errno == ENOENT) return FileStart::absent;
         return errno == ELOOP || errno == EISDIR || errno == ENXIO ? FileStart::not_a_file : FileStart::unreadable;
     }
     struct stat status;
-    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || status.st_dev != seen.st_dev ||
+        status.st_ino != seen.st_ino) {
         close(file);
         return FileStart::not_a_file;
     }
