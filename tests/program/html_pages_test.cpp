@@ -234,15 +234,18 @@ TEST(HtmlPages, ASecondRunReplacesOnlyItsOwnPages) {
     EXPECT_EQ(text_of(dir + "/out/0009.html"), "mine");
     EXPECT_EQ(text_of(dir + "/out/index.html").find("B.RCP"), std::string::npos);
 
-    // A file of a page's name that this program did not write ends the run.
+    // A file of a page's name that this program did not write ends the run
+    // there: the name that finds nothing after it is not looked for.
     write_file(dir + "/out/0002.html", Bytes{'m', 'i', 'n', 'e'});
     const std::string index = text_of(dir + "/out/index.html");
-    RunResult foreign = run_vorn({"--html", "out", "A.RCP", "B.RCP", "C.RCP"}, dir);
+    const std::string first = text_of(dir + "/out/0001.html");
+    RunResult foreign = run_vorn({"--html", "out", "A.RCP", "B.RCP", "C.RCP", "NONE.RCP"}, dir);
     EXPECT_EQ(foreign.status, 1);
     EXPECT_EQ(foreign.err, "vorn: 'out/0002.html' is no page of vorn; it is left as it is\n");
     EXPECT_EQ(text_of(dir + "/out/0002.html"), "mine");
     EXPECT_FALSE(exists(dir + "/out/0003.html"));
     EXPECT_EQ(text_of(dir + "/out/index.html"), index);
+    EXPECT_EQ(text_of(dir + "/out/0001.html"), first);
 }
 
 TEST(HtmlPages, WrongFoldersAndOptionsEndTheRun) {
