@@ -2,14 +2,26 @@
 // hand works them out (24 pixels a quarter note; a lane's band of 24 pixels
 // above rows of 6, or 10 on a rhythm track; a bar's row at its key from the
 // lane's highest key down), the catalogue counts what is drawn, texts are
-// escaped, and a second run into the folder replaces only its own pages.
+// escaped, and a second run into the folder replaces only its own pages:
+// nothing it finds in the folder is followed, waited on or written through,
+// a run ended before its pages are put in place leaves the earlier ones
+// whole, and two runs never write into one folder at once.
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture/capture.h"
@@ -288,15 +300,18 @@ TEST(HtmlPages, ASecondRunReplacesOnlyItsOwnPages) {
     EXPECT_EQ(text_of(dir + "/out/0009.html"), "mine");
     EXPECT_EQ(text_of(dir + "/out/index.html").find("B.RCP"), std::string::npos);
 
-    // A file of a page's name that this program did not write ends the run.
+    // A file of a page's name that this program did not write ends the run
+    // there: the name that finds nothing after it is not looked for.
     write_file(dir + "/out/0002.html", Bytes{'m', 'i', 'n', 'e'});
     const std::string index = text_of(dir + "/out/index.html");
-    RunResult foreign = run_vorn({"--html", "out", "A.RCP", "B.RCP", "C.RCP"}, dir);
+    const std::string first = text_of(dir + "/out/0001.html");
+    RunResult foreign = run_vorn({"--html", "out", "A.RCP", "B.RCP", "C.RCP", "NONE.RCP"}, dir);
     EXPECT_EQ(foreign.status, 1);
     EXPECT_EQ(foreign.err, "vorn: 'out/0002.html' is no page of vorn; it is left as it is\n");
     EXPECT_EQ(text_of(dir + "/out/0002.html"), "mine");
     EXPECT_FALSE(exists(dir + "/out/0003.html"));
     EXPECT_EQ(text_of(dir + "/out/index.html"), index);
+    EXPECT_EQ(text_of(dir + "/out/0001.html"), first);
 }
 
 TEST(HtmlPages, WrongFoldersAndOptionsEndTheRun) {
@@ -379,6 +394,255 @@ TEST(HtmlPages, ThePageOfTheLargestSongIsBoundedByItsRecords) {
     const std::string page = text_of(dir + "/out/0001.html");
     EXPECT_NE(page.find("data-notes=\"13096\""), std::string::npos);
     EXPECT_LE(page.size(), 40 * records + texts + 65536) << "records " << records;
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A song of one note whose title names it.
+Bytes titled_song(const std::string& title) {
+    return one_track([title](SongBuilder& song, TrackBuilder& track) {
+        song.title(title);
+        track.note(60, 48, 24, 100).end();
+    });
+}
+
+// What the tree under `dir` holds, seen without following a link: each
+// name's kind with its bytes or its link's target; the names of `left_out`
+// (paths below dir) are not looked at.
+std::map<std::string, std::string> tree_of(const std::string& dir, const std::set<std::string>& left_out = {}) {
+    std::map<std::string, std::string> tree;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = fs::relative(entry.path(), dir).string();
+        if (left_out.count(name) != 0) continue;
+        fs::file_status status = entry.symlink_status();
+        if (fs::is_symlink(status))
+            tree[name] = "link to " + fs::read_symlink(entry.path()).string();
+        else if (fs::is_regular_file(status))
+            tree[name] = "file " + text_of(entry.path().string());
+        else if (fs::is_directory(status))
+            tree[name] = "folder";
+        else
+            tree[name] = "other";
+    }
+    return tree;
+}
+
+std::set<std::string> names_in(const std::string& dir) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+bool is_temporary(const std::string& name) { return name.starts_with(".vorn-") && name.ends_with(".tmp"); }
+
+int temporaries_in(const std::string& dir) {
+    int count = 0;
+    for (const std::string& name : names_in(dir)) count += is_temporary(name) ? 1 : 0;
+    return count;
+}
+
+// The program's end, or -1 with the program killed when it has not ended
+// within `seconds`: a run that waits on what it finds never ends.
+ProgramEnd end_within(StartedProgram program, int seconds) {
+    const auto pid = static_cast<pid_t>(program.process);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int wait_status = 0;
+    while (waitpid(pid, &wait_status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wait_status, 0);
+            return ProgramEnd{};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ProgramEnd end;
+    if (WIFEXITED(wait_status)) end.status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) end.signal = WTERMSIG(wait_status);
+    return end;
+}
+
+RunResult run_within(const std::vector<std::string>& args, const std::string& cwd, int seconds) {
+    int out_fd = anonymous_file();
+    int err_fd = anonymous_file();
+    ProgramEnd end = end_within(start_vorn(args, cwd, out_fd, err_fd, ChildSetup{}), seconds);
+    lseek(out_fd, 0, SEEK_SET);
+    lseek(err_fd, 0, SEEK_SET);
+    RunResult result{read_all(out_fd), read_all(err_fd), end.status};
+    close(out_fd);
+    close(err_fd);
+    return result;
+}
+
+// Waits until `ready` holds, for a few seconds at most.
+bool comes_to_hold(const std::function<bool()>& ready) {
+    for (int tries = 0; tries < 2000; ++tries) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Each thing that may sit in the folder, made at `path` of the test's folder `dir`.
+struct Planted {
+    const char* what;
+    void (*plant)(const std::string& dir, const std::string& path);
+};
+
+const std::vector<Planted> planted_things = {
+    {"a link out of the folder",
+     [](const std::string& dir, const std::string& path) {
+         ASSERT_EQ(symlink((dir + "/outside/target.html").c_str(), path.c_str()), 0);
+     }},
+    {"a link to a marked page",
+     [](const std::string& dir, const std::string& path) {
+         ASSERT_EQ(symlink((dir + "/earlier/0001.html").c_str(), path.c_str()), 0);
+     }},
+    {"a dangling link",
+     [](const std::string& dir, const std::string& path) {
+         ASSERT_EQ(symlink((dir + "/outside/none.html").c_str(), path.c_str()), 0);
+     }},
+    {"a hard link to the song",
+     [](const std::string& dir, const std::string& path) {
+         ASSERT_EQ(link((dir + "/SONG.RCP").c_str(), path.c_str()), 0);
+     }},
+    {"a fifo", [](const std::string&, const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+    {"a folder", [](const std::string&, const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0777), 0); }},
+    {"a file of the user's", [](const std::string&, const std::string& path) { write_file(path, Bytes{'m', 'i', 'n', 'e'}); }},
+};
+
+TEST(HtmlPages, WhatSitsInTheFolderIsNeverFollowedWaitedOnOrWritten) {
+    for (const Planted& thing : planted_things) {
+        for (const std::string place : {"0001.html", "index.html", "0001.html.tmp", "index.html.tmp"}) {
+            SCOPED_TRACE(std::string(thing.what) + " at " + place);
+            const std::string dir = make_temp_dir();
+            write_file(dir + "/SONG.RCP", titled_song("Song"));
+            mkdir((dir + "/outside").c_str(), 0777);
+            write_file(dir + "/outside/target.html", Bytes{'o', 'u', 't'});
+            ASSERT_EQ(run_vorn({"--html", "earlier", "SONG.RCP"}, dir).status, 0);
+            mkdir((dir + "/out").c_str(), 0777);
+            thing.plant(dir, dir + "/out/" + place);
+            const bool final_name = !place.ends_with(".tmp");
+            // A page's name refused: nothing at all changes. An old
+            // temporary name: only the run's own two pages are new.
+            const std::set<std::string> pages = {"out/0001.html", "out/index.html"};
+            const auto before = tree_of(dir, final_name ? std::set<std::string>{} : pages);
+
+            RunResult run = run_within({"--html", "out", "SONG.RCP"}, dir, 20);
+            ASSERT_NE(run.status, -1) << "the run did not end";
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(tree_of(dir, final_name ? std::set<std::string>{} : pages), before);
+            if (final_name) {
+                EXPECT_EQ(run.status, 1);
+                EXPECT_EQ(run.err, "vorn: 'out/" + place + "' is no page of vorn; it is left as it is\n");
+                EXPECT_EQ(names_in(dir + "/out"), std::set<std::string>{place});
+            } else {
+                EXPECT_EQ(run.status, 0);
+                EXPECT_EQ(run.err, "");
+                EXPECT_EQ(names_in(dir + "/out"), (std::set<std::string>{place, "0001.html", "index.html"}));
+                EXPECT_EQ(text_of(dir + "/out/0001.html"), text_of(dir + "/earlier/0001.html"));
+                EXPECT_EQ(text_of(dir + "/out/index.html"), text_of(dir + "/earlier/index.html"));
+            }
+        }
+    }
+}
+
+// The pages of the catalogue `index` in the folder `dir`: each row's page
+// must be that of its own song, whose title is its name before ".RCP".
+void expect_rows_open_their_songs(const std::string& dir, int rows) {
+    const std::string index = text_of(dir + "/index.html");
+    const std::regex link("<a href=\"([0-9]+\\.html)\">([^<.]+)\\.RCP</a>");
+    int seen = 0;
+    for (std::sregex_iterator row(index.begin(), index.end(), link), end; row != end; ++row, ++seen) {
+        SCOPED_TRACE((*row)[1].str());
+        const std::string page = text_of(dir + "/" + (*row)[1].str());
+        EXPECT_NE(page.find("<title>Title of " + (*row)[2].str() + "</title>"), std::string::npos);
+    }
+    EXPECT_EQ(seen, rows);
+}
+
+TEST(HtmlPages, ARunEndedBeforeItsPagesAreInPlaceLeavesTheEarlierOnesWhole) {
+    const std::string dir = make_temp_dir();
+    std::vector<std::string> earlier = {"--html", "out"};
+    for (const char* name : {"O1", "O2", "O3", "O4", "O5", "O6"}) {
+        write_file(dir + "/" + name + ".RCP", titled_song(std::string("Title of ") + name));
+        earlier.push_back(std::string(name) + ".RCP");
+    }
+    for (const char* name : {"N1", "N2", "N3"}) write_file(dir + "/" + name + ".RCP", titled_song(std::string("Title of ") + name));
+    ASSERT_EQ(run_vorn(earlier, dir).status, 0);
+    const std::string earlier_index = text_of(dir + "/out/index.html");
+
+    // Three pages written, and the run waits for the song on its standard
+    // input, which never comes: it is killed there.
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    ChildSetup setup;
+    setup.input_fd = input[0];
+    int out_fd = anonymous_file();
+    int err_fd = anonymous_file();
+    StartedProgram killed = start_vorn({"--html", "out", "N1.RCP", "N2.RCP", "N3.RCP", "-"}, dir, out_fd, err_fd, setup);
+    close(input[0]);
+    EXPECT_TRUE(comes_to_hold([&] { return temporaries_in(dir + "/out") == 3; }));
+    kill(static_cast<pid_t>(killed.process), SIGKILL);
+    EXPECT_EQ(wait_vorn(killed).signal, SIGKILL);
+    close(input[1]);
+    close(out_fd);
+    close(err_fd);
+    EXPECT_EQ(text_of(dir + "/out/index.html"), earlier_index);
+    expect_rows_open_their_songs(dir + "/out", 6);
+
+    // The next run removes what the killed one left and an earlier run's
+    // pages past its own last, a gap or none before them; the user's files
+    // stay, one of a temporary name too.
+    ASSERT_EQ(unlink((dir + "/out/0004.html").c_str()), 0);
+    fs::copy_file(dir + "/out/0001.html", dir + "/out/0012.html");
+    write_file(dir + "/out/0009.html", Bytes{'m', 'i', 'n', 'e'});
+    write_file(dir + "/out/notes.txt", Bytes{'m', 'i', 'n', 'e'});
+    write_file(dir + "/out/.vorn-00000000000000aa.tmp", Bytes{});
+    write_file(dir + "/out/.vorn-00000000000000bb.tmp", Bytes{'m', 'i', 'n', 'e'});
+    RunResult next = run_vorn({"--html", "out", "N1.RCP", "N2.RCP"}, dir);
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(names_in(dir + "/out"), (std::set<std::string>{"index.html", "0001.html", "0002.html", "0009.html",
+                                                             "notes.txt", ".vorn-00000000000000bb.tmp"}));
+    EXPECT_EQ(text_of(dir + "/out/0009.html"), "mine");
+    EXPECT_EQ(text_of(dir + "/out/.vorn-00000000000000bb.tmp"), "mine");
+    expect_rows_open_their_songs(dir + "/out", 2);
+}
+
+TEST(HtmlPages, ASecondRunIntoTheFolderRefuses) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/A.RCP", titled_song("Title of A"));
+    write_file(dir + "/B.RCP", titled_song("Title of B"));
+    // The first run holds the folder while it waits for its standard input.
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    ChildSetup setup;
+    setup.input_fd = input[0];
+    int out_fd = anonymous_file();
+    int err_fd = anonymous_file();
+    StartedProgram first = start_vorn({"--html", "out", "A.RCP", "-"}, dir, out_fd, err_fd, setup);
+    close(input[0]);
+    ASSERT_TRUE(comes_to_hold([&] { return fs::exists(dir + "/out") && temporaries_in(dir + "/out") == 1; }));
+    const auto held = tree_of(dir);
+
+    RunResult second = run_within({"--html", "out", "B.RCP"}, dir, 20);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, "vorn: another run of vorn is writing into 'out'\n");
+    EXPECT_EQ(tree_of(dir), held);
+
+    const Bytes song = titled_song("Title of B");
+    ASSERT_EQ(write(input[1], song.data(), song.size()), static_cast<ssize_t>(song.size()));
+    close(input[1]);
+    EXPECT_EQ(end_within(first, 20).status, 0);
+    close(out_fd);
+    close(err_fd);
+    EXPECT_EQ(names_in(dir + "/out"), (std::set<std::string>{"index.html", "0001.html", "0002.html"}));
+    EXPECT_NE(text_of(dir + "/out/0002.html").find("<title>Title of B</title>"), std::string::npos);
+    // Its lock went with it.
+    EXPECT_EQ(run_within({"--html", "out", "B.RCP"}, dir, 20).status, 0);
 }
 
 }  // namespace
