@@ -556,10 +556,10 @@ void write_measure_lines(HtmlPage& page, const Drawing& drawing, unsigned height
     put_roll_width(page, drawing);
     html_raw(page, "\" height=\"");
     html_number(page, height);
-    html_raw(page, "\"><path class=\"ms\" d=\"");
+    html_raw(page, "\"><g class=\"t\"><path class=\"ms\" d=\"");
     for (std::size_t m = 0; m < drawing.ruler.start.size(); ++m)
         html_path_move(page, tick_hundredths(drawing.ruler.start[m], drawing.base), 0, 'v', height * 100ull);
-    html_raw(page, "\"/></svg>\n");
+    html_raw(page, "\"/></g></svg>\n");
 }
 
 void write_zoom_and_legend(HtmlPage& page) {
@@ -583,13 +583,17 @@ void write_roll(HtmlPage& page, const SongPage& song) {
         for (const RollBar& bar : lane.bars)
             end = std::max(end, drawing.x(lane, bar.last_place.measure, bar.last_start) +
                                     tick_hundredths(bar.last_gate, drawing.base));
-    drawing.width = end + roll_margin;
     std::vector<LaneLayout> layouts;
     unsigned height = 0;
     for (const RollLane& lane : song.lanes) {
         layouts.push_back(lane_layout(lane, drawing));
         height += layouts.back().height + 1;
+        // A label at the end runs on past the last measure.
+        for (const PlacedLabel& label : layouts.back().labels)
+            end = std::max(end, label.x + label_width(std::string_view(layouts.back().texts[label.mark]).substr(0, label.bytes)) +
+                                    (label.cut ? narrow_char : 0));
     }
+    drawing.width = end + roll_margin;
     html_raw(page, "<div class=\"view\">\n");
     write_zoom_and_legend(page);
     html_raw(page, "<div class=\"roll\" style=\"--w:");

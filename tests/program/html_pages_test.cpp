@@ -207,7 +207,8 @@ std::vector<PageCase> page_cases() {
     // and its highest, a tempo and a program: their labels take two rows, a
     // band of 26, so the volume's strip runs from y 29 to 49 (64 at
     // 49 - 64 x 20 / 127), the bend's from 51 to 71, each to the end of the
-    // lane's measure at 36.
+    // lane's measure at 36; the roll runs on to the program's label's end
+    // (38 + 54) and its margin of 24.
     cases.push_back({"a volume ramp and a bend ramp as strips, in a lane without notes",
                      one_track([](SongBuilder&, TrackBuilder& track) {
                          track.event(0xEB, 6, 7, 0).event(0xEB, 6, 7, 64).event(0xEB, 6, 7, 127);
@@ -216,9 +217,9 @@ std::vector<PageCase> page_cases() {
                      }),
                      {},
                      {"data-notes=\"0\" data-bars=\"0\"",
-                      "<g class=\"strip\" data-controller=\"7\" data-points=\"3\"><path class=\"sb\" d=\"M0 39H60\"/>"
+                      "<g class=\"strip\" data-controller=\"7\" data-points=\"3\"><path class=\"sb\" d=\"M0 39H116\"/>"
                       "<path class=\"sl\" d=\"M0 49H3V38.93H6V29H36\"/></g>",
-                      "<g class=\"strip\" data-controller=\"bend\" data-points=\"3\"><path class=\"sb\" d=\"M0 61H60\"/>"
+                      "<g class=\"strip\" data-controller=\"bend\" data-points=\"3\"><path class=\"sb\" d=\"M0 61H116\"/>"
                       "<path class=\"sl\" d=\"M9 71H12V61H15V51H36\"/></g>",
                       "<text x=\"88\" y=\"42\">VOLUME</text>", "<text x=\"88\" y=\"64\">PITCH</text>",
                       "<path class=\"tp\" d=\"M18 2v24\"><title>TEMPO 100</title></path>",
