@@ -83,13 +83,11 @@ void render_note(RollLane& lane, const DecodedEvent& event) {
 void render_measure_close(RollLane& lane, const DecodedEvent& event) {
     take_place(lane, event, 0);
     ++lane.measure_count;
-    RollMeasure measure{lane.measure_start, measure_written(lane), 0};
-    if (event.kind == EventKind::measure_end) {
+    RollMeasure measure{lane.measure_start, measure_written(lane)};
+    if (event.kind == EventKind::measure_end)
         measure.width = std::max(measure.width, static_cast<std::uint32_t>(event.value));
-    } else {
-        measure.named = event.value;
+    else
         add_mark(lane, event, RollMarkKind::same_measure, "= " + std::to_string(event.value));
-    }
     lane.measures.push_back(measure);
     lane.measure_start = event.tick;
     lane.step_end = event.tick;
@@ -126,7 +124,7 @@ void render_event(RollLane& lane, const DecodedEvent& event) {
             break;
         case EventKind::end:
             // The measure still open at the end, when its records take steps.
-            if (measure_written(lane) != 0) lane.measures.push_back({lane.measure_start, measure_written(lane), 0});
+            if (measure_written(lane) != 0) lane.measures.push_back({lane.measure_start, measure_written(lane)});
             break;
         default:
             break;

@@ -61,7 +61,6 @@ struct RollMark {
 struct RollMeasure {
     std::uint32_t start;
     std::uint32_t width;
-    int named = 0;  // the measure a same-measure record names; 0 for another
 };
 
 // One value of a controller or of the bend, where it is set.
