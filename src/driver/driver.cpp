@@ -437,7 +437,7 @@ void list_song(Run& run, InputFile& file, const char* shown_path, const FindEntr
         return;
     }
     if (run.pages != nullptr) {
-        begin_song_page(*run.pages, song, entry);
+        begin_song_page(*run.pages, song, entry, shown_path);
     } else if (options.json) {
         write_file_json(run.listing, shown_path, opened_path, entry);
         write_song_json(run.listing, song, options.listing);

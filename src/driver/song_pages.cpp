@@ -124,10 +124,11 @@ bool begin_pages(Run& run, PageRun& pages) {
     return true;
 }
 
-void begin_song_page(PageRun& pages, const SongHeader& header, const FindEntry& entry) {
+void begin_song_page(PageRun& pages, const SongHeader& header, const FindEntry& entry, const char* shown_path) {
     pages.song = std::make_unique<SongPage>();
     pages.song->header = header;
     pages.song->shown_name = entry.shown_name;
+    pages.song->shown_path = shown_path;
 }
 
 void add_track_lane(PageRun& pages, const ListingSwitches& switches, const LoadedTrack& track) {

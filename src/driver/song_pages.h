@@ -32,8 +32,8 @@ struct PageRun {
 // and checks that the catalogue may be replaced; false when the run cannot
 // write there, its line given.
 bool begin_pages(Run& run, PageRun& pages);
-// A song whose header has been read; its tracks follow.
-void begin_song_page(PageRun& pages, const SongHeader& header, const FindEntry& entry);
+// A song whose header has been read, found at `shown_path`; its tracks follow.
+void begin_song_page(PageRun& pages, const SongHeader& header, const FindEntry& entry, const char* shown_path);
 // Walks one track of the song into its lane.
 void add_track_lane(PageRun& pages, const ListingSwitches& switches, const LoadedTrack& track);
 // Writes `page` into a new file of a temporary name in the folder, its path
