@@ -57,7 +57,7 @@ struct CommandFields {
     const char* name;  // from the table, "" for a code that has none
     std::uint8_t code;
     std::uint8_t step;
-    std::uint8_t value_count;  // 1: byte 2 alone is shown; 2: bytes 2 and 3
+    std::uint8_t value_count;  // 1: the first value alone is shown; 2: both
     std::uint8_t values[2];
 };
 
@@ -70,7 +70,7 @@ struct ControllerFields {
 
 struct ChannelFields {
     std::uint8_t step;
-    std::uint8_t number;  // as the record gives it: 0 off, 1-16 the first port, 17 on the second
+    std::uint8_t number;  // as the record gives it: 0 off, 1-16 the first port's, 17 and on the second's
     std::uint8_t port;    // 0 off, 1 the first, 2 the second
     std::uint8_t port_channel;  // the channel within its port
 };
