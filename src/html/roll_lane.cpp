@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::uint8_t code_tempo = 0xE7;
-
 // The first event the lane is given fixes its first measure; every event
 // that counts its steps moves the end of its measure's steps.
 void take_place(RollLane& lane, const DecodedEvent& event, std::uint32_t steps) {
@@ -26,8 +24,7 @@ std::uint32_t measure_written(const RollLane& lane) {
     return lane.step_end > lane.measure_start ? lane.step_end - lane.measure_start : 0;
 }
 
-void add_mark(RollLane& lane, const DecodedEvent& event, RollMarkKind kind, std::string label = {}) {
-    int value = event.record != nullptr ? event.record->step : 0;
+void add_mark(RollLane& lane, const DecodedEvent& event, RollMarkKind kind, std::string label = {}, int value = 0) {
     lane.marks.push_back({event.tick, event.columns.measure_number, kind, value, std::move(label)});
 }
 
@@ -59,20 +56,20 @@ RollLane begin_lane(const LoadedTrack& track) {
 void begin_range(RollLane& lane, const LoadedTrack&, std::uint16_t channel) { lane.channel = channel; }
 
 void render_note(RollLane& lane, const DecodedEvent& event) {
-    const EventRecord& record = *event.record;
-    take_place(lane, event, record.step);
+    const NoteFields& note = *event.note;
+    take_place(lane, event, note.step);
     if (!event.sounds) return;
     ++lane.sounding_notes;
-    std::uint32_t& open = lane.open_bar[record.code];
+    std::uint32_t& open = lane.open_bar[note.key];
     if (open != 0) {
         // The strike that the tie look-ahead found: the bar runs on to the end of its gate.
         RollBar& bar = lane.bars[open - 1];
         bar.last_start = event.tick;
         bar.last_place = place_of(event);
-        bar.last_gate = record.byte2;
+        bar.last_gate = note.gate;
     } else {
-        RollBar bar{event.tick, event.tick, place_of(event), place_of(event), record.code,
-                    velocity_shade(record.byte3), record.byte3, record.byte2, record.byte2, {}};
+        RollBar bar{event.tick, event.tick, place_of(event), place_of(event), note.key,
+                    velocity_shade(note.velocity), note.velocity, note.gate, note.gate, {}};
         std::strncpy(bar.name, event.name, sizeof bar.name - 1);
         lane.bars.push_back(bar);
         open = static_cast<std::uint32_t>(lane.bars.size());
@@ -85,42 +82,40 @@ void render_measure_close(RollLane& lane, const DecodedEvent& event) {
     ++lane.measure_count;
     RollMeasure measure{lane.measure_start, measure_written(lane)};
     if (event.kind == EventKind::measure_end)
-        measure.width = std::max(measure.width, static_cast<std::uint32_t>(event.value));
+        measure.width = std::max(measure.width, static_cast<std::uint32_t>(event.total));
     else
-        add_mark(lane, event, RollMarkKind::same_measure, "= " + std::to_string(event.value));
+        add_mark(lane, event, RollMarkKind::same_measure, "= " + std::to_string(event.shown_measure));
     lane.measures.push_back(measure);
     lane.measure_start = event.tick;
     lane.step_end = event.tick;
 }
 
 void render_event(RollLane& lane, const DecodedEvent& event) {
-    const EventRecord* record = event.record;
-    // Only the records that a measure's step total counts take steps.
-    take_place(lane, event, record != nullptr && counts_step_time(record->code) ? record->step : 0);
+    take_place(lane, event, event_steps(event));
     switch (event.kind) {
         case EventKind::repeat_start:
             add_mark(lane, event, RollMarkKind::repeat_start);
             break;
         case EventKind::repeat_end:
-            add_mark(lane, event, RollMarkKind::repeat_end);
+            add_mark(lane, event, RollMarkKind::repeat_end, {}, event.repeat_count);
             break;
         case EventKind::key_change:
-            add_mark(lane, event, RollMarkKind::key_change, key_text(record->step).text);
+            add_mark(lane, event, RollMarkKind::key_change, key_text(event.new_key).text);
             break;
         case EventKind::comment:
             add_mark(lane, event, RollMarkKind::comment, event.text);
             break;
         case EventKind::controller:
-            add_point(lane, event, record->byte2, std::min<int>(record->byte3, 127));
+            add_point(lane, event, event.controller.number, std::min<int>(event.controller.value, 127));
             break;
         case EventKind::pitch_bend:
-            add_point(lane, event, roll_bend, std::clamp(event.value, -8192, 8191));
+            add_point(lane, event, roll_bend, std::clamp<int>(event.pitch_bend.value, -8192, 8191));
             break;
         case EventKind::command:
-            if (record->code == code_tempo)
-                add_mark(lane, event, RollMarkKind::tempo, "TEMPO " + std::to_string(record->byte2));
-            else if (record->code == code_program)
-                add_mark(lane, event, RollMarkKind::program, "PROGRAM " + std::to_string(record->byte2));
+            if (event.command.code == code_tempo)
+                add_mark(lane, event, RollMarkKind::tempo, "TEMPO " + std::to_string(event.command.values[0]));
+            else if (event.command.code == code_program)
+                add_mark(lane, event, RollMarkKind::program, "PROGRAM " + std::to_string(event.command.values[0]));
             break;
         case EventKind::end:
             // The measure still open at the end, when its records take steps.
