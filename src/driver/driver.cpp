@@ -93,6 +93,9 @@ bool list_found(Run& run, const std::string& prefix, const std::string& name_pat
 // line shows its path below the walk's top.
 void list_walk_file(Run& run, TreeWalk& walk, FindEntry& entry) {
     InputFile file = open_walk_file(walk, entry, run.input_buffer);
+    // The threads may hold the descriptors that the one-thread run would have.
+    if (!file.open && file.no_descriptors && give_back_descriptors(run))
+        file = open_walk_file(walk, entry, run.input_buffer);
     entry.name = walk.below + entry.name;
     entry.shown_name = shown_name(walk.below) + entry.shown_name;
     std::string shown_path = shown_name(walk.top) + entry.shown_name;
@@ -130,6 +133,7 @@ bool list_tree(Run& run, const std::string& prefix, const std::string& name_patt
     TreeWalk walk;
     start_walk(walk, prefix, name_pattern);
     while (next_folder(walk)) {
+        if (walk.unreadable && walk.no_descriptors && give_back_descriptors(run) && !read_folder_again(walk)) break;
         if (walk.unreadable) {
             report_cannot_read(run, shown_folder(walk).c_str(), opened_folder(walk));
             all_read = false;

@@ -49,10 +49,15 @@ void wake_for_room(OrderedOutput& order, bool anyway) {
 
 // A free block for slot `number`, waiting while there is none it may take;
 // nullptr once the order has stopped.
-OrderBlock* take_block(OrderedOutput& order, std::unique_lock<std::mutex>& held, std::uint64_t number) {
+OrderBlock* take_block(OrderedOutput& order, std::unique_lock<std::mutex>& held, std::uint64_t number,
+                       bool file_slot) {
     for (;;) {
         if (order.stopped) return nullptr;
         bool head = number == order.head;
+        if (order.giving_back && file_slot && !head) {
+            order_slot(order, number).lacked = true;
+            return nullptr;
+        }
         if (order.free_count > order_head_reserve || (head && order.free_count != 0)) {
             OrderBlock* block = order.free_blocks;
             order.free_blocks = block->next;
@@ -182,6 +187,11 @@ void order_finish_slot(OrderedOutput& order, std::uint64_t number, bool ends_run
 }
 
 void order_hand(OutStream& out, bool flush) {
+    // A stream that lost bytes hands no more of that file's listing.
+    if (out.failed) {
+        drop_bytes(out);
+        return;
+    }
     if (out.used == 0 && !flush) return;
     OrderedOutput& order = *out.order;
     std::unique_lock<std::mutex> held(order.lock);
@@ -190,7 +200,15 @@ void order_hand(OutStream& out, bool flush) {
     std::size_t left = out.used;
     OrderBlock* block = nullptr;
     do {
-        block = number == 0 ? nullptr : take_block(order, held, number);
+        std::size_t take = left < order_block_size ? left : order_block_size;
+        // Held already from an earlier listing of the same file.
+        if (number != 0 && order_slot(order, number).blocks_handed < order_slot(order, number).skip_blocks) {
+            ++order_slot(order, number).blocks_handed;
+            at += take;
+            left -= take;
+            continue;
+        }
+        block = number == 0 ? nullptr : take_block(order, held, number, out.slot != 0);
         if (block == nullptr) {
             // A slot of its own is over all the same, so that the writer moves past it.
             if (number != 0 && out.slot == 0) order_slot(order, number).done = true;
@@ -198,7 +216,6 @@ void order_hand(OutStream& out, bool flush) {
             drop_bytes(out);
             return;
         }
-        std::size_t take = left < order_block_size ? left : order_block_size;
         held.unlock();
         std::memcpy(block->bytes, at, take);
         held.lock();
@@ -209,10 +226,11 @@ void order_hand(OutStream& out, bool flush) {
         (slot.first == nullptr ? slot.first : slot.last->next) = block;
         slot.last = block;
         ++slot.held_blocks;
+        ++slot.blocks_handed;
         at += take;
         left -= take;
     } while (left != 0);
-    block->flush = flush;
+    if (block != nullptr) block->flush = flush;
     if (out.slot == 0) order_slot(order, number).done = true;
     out.used = 0;
     if (number - order.head < order_wake_files) order_wake_writer(order);

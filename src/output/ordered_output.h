@@ -47,6 +47,13 @@ struct OrderSlot {
     bool done = false;            // nothing more comes for it
     bool ends_run = false;        // nothing after it is written (memory ran out)
     bool waiting_lister = false;  // a file that no thread has taken yet
+    // A file whose listing ran short of memory or descriptors is listed
+    // again: the blocks handed before stay, and as many of the blocks of
+    // the next listing, the same bytes, are passed over.
+    bool again = false;
+    bool lacked = false;            // no block could be had while the order gives room back
+    std::size_t skip_blocks = 0;    // blocks already held from an earlier listing
+    std::size_t blocks_handed = 0;  // of this listing, the skipped included
 };
 
 struct OrderedOutput {
@@ -70,6 +77,9 @@ struct OrderedOutput {
     std::uint64_t head = 1;
     std::uint64_t tail = 1;
     bool stopped = false;  // a write failed or the run ended: everything left is dropped
+    // The run goes on one thread: a file listed behind the head gets no
+    // block and is listed again at the head, so that its memory is given back.
+    bool giving_back = false;
     std::thread::id writer;        // set under the lock
     OutStream* listing = nullptr;  // the real streams, which only the writer touches
     OutStream* errors = nullptr;
