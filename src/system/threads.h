@@ -9,8 +9,20 @@
 // listing itself.
 
 // The stack of a thread that lists: the listing keeps its large buffers on
-// the heap, and its deepest calls need a few tens of KiB.
+// the heap, and its deepest calls need a few tens of KiB. The sanitizers
+// keep state of their own on a thread's stack and make every frame larger.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define VORN_THREAD_STACK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define VORN_THREAD_STACK_SANITIZED 1
+#endif
+#endif
+#ifdef VORN_THREAD_STACK_SANITIZED
+constexpr std::size_t thread_stack_size = std::size_t{4} << 20;
+#else
 constexpr std::size_t thread_stack_size = std::size_t{256} * 1024;
+#endif
 
 struct SystemThread {
     bool started = false;
