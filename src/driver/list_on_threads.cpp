@@ -82,6 +82,9 @@ enum class JobEnd { listed, ends_run, lacked };
 JobEnd list_job(Run& lister, FileJob& job, std::uint64_t number, bool may_retry) {
     lister.listing.slot = number;
     lister.errors.slot = number;
+    lister.lack_is_retried = may_retry;
+    lister.listing.may_lack = may_retry;
+    lister.errors.may_lack = may_retry;
     JobEnd end = JobEnd::listed;
     try {
         if (job.kind == JobKind::standard_input) {
@@ -94,15 +97,22 @@ JobEnd list_job(Run& lister, FileJob& job, std::uint64_t number, bool may_retry)
                 // buffer, from its start.
                 rewind_input(job.file, lister.input_buffer);
             }
-            if (!job.file.open && job.file.no_descriptors && may_retry)
+            // Nothing of the file is handed before it opens.
+            if (!job.file.open && job.file.no_descriptors && order_claim_lack(lister.listing))
                 end = JobEnd::lacked;
             else
                 list_opened(lister, job.file, job.shown_path.c_str(), job.entry, job.opened_path);
         }
     } catch (const std::bad_alloc&) {
-        report_no_memory(lister);
-        end = JobEnd::ends_run;
+        lister.lack_is_retried = false;
+        if (order_claim_lack(lister.listing)) {
+            end = JobEnd::lacked;
+        } else {
+            report_no_memory(lister);
+            end = JobEnd::ends_run;
+        }
     }
+    lister.lack_is_retried = false;
     if (end != JobEnd::lacked) {
         order_hand(lister.listing, false);
         order_hand(lister.errors, false);
@@ -112,6 +122,7 @@ JobEnd list_job(Run& lister, FileJob& job, std::uint64_t number, bool may_retry)
     for (OutStream* out : {&lister.listing, &lister.errors}) {
         out->used = 0;
         out->failed = false;
+        out->may_lack = false;
     }
     lister.listing.slot = 0;
     lister.errors.slot = 0;
@@ -151,12 +162,9 @@ void take_and_list(Listers& listers, Run& lister, std::uint64_t number, std::uni
     held.lock();
     --listers.jobs_in_hand;
     OrderSlot& slot = order_slot(listers.order, number);
-    if (end == JobEnd::lacked || (slot.lacked && may_retry)) {
-        slot.lacked = false;
-        slot.again = true;
+    if (slot.lacked) {
+        order_clear_lack(listers.order, number);
         slot.waiting_lister = true;
-        if (slot.blocks_handed > slot.skip_blocks) slot.skip_blocks = slot.blocks_handed;
-        slot.blocks_handed = 0;
         // A file the walk opened and this lister could not is opened again by its path.
         if (job.kind == JobKind::opened && !job.file.open) job.kind = JobKind::open_by_path;
         ++listers.jobs_waiting;
@@ -434,14 +442,15 @@ void close_listers(Run& run, Listers& listers) {
         listers.started = true;  // one file: this thread lists it
         listers.job_waits.notify_all();
         order.head_moved.notify_all();
-        if (listers.one_thread) list_all_handed(run, listers, held);
         if (listers.writer.started) {
             // What waits for a lister is listed here too.
-            while (std::uint64_t number = order.stopped ? 0 : next_waiting(listers))
+            while (std::uint64_t number = order.stopped || listers.one_thread ? 0 : next_waiting(listers))
                 take_and_list(listers, run, number, held);
+            if (listers.one_thread) list_all_handed(run, listers, held);
         } else {
             for (;;) {
                 if (order.stopped) drop_waiting(listers);
+                if (listers.one_thread) list_all_handed(run, listers, held);
                 list_waiting_here(run, listers, held);
                 if (order.head == order.tail) break;
                 if (!order_write_head(order, held)) order_wait_to_write(order, held);
