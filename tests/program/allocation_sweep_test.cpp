@@ -460,8 +460,9 @@ TEST(AllocationSweep, MemoryThatRunsOutInAThreadCostsNoByte) {
     write_file(dir + "/more/F.RCP", two.bytes());
     write_file(dir + "/more/G.RCP", read_file(demo_path));
     const std::string mark = dir + "/reached";
-    // Which files the threads take varies from run to run; in all, they
-    // make many allocations.
+    // Which files the threads take varies from run to run: a run that did
+    // not reach its n-th allocation ends the sweep only when two more runs
+    // do not either.
     long failed_runs = 0;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"*.*", "--jobs=4"}, {"--json", "*.*", "--jobs=8"}, {"--recursive", "*.*", "--jobs=8"},
@@ -471,6 +472,7 @@ TEST(AllocationSweep, MemoryThatRunsOutInAThreadCostsNoByte) {
         one.back() = "--jobs=1";
         const RunResult whole = run_vorn(one, dir);
         ASSERT_EQ(whole.status, 0) << whole.err;
+        int misses = 0;
         for (long n = 1;; ++n) {
             SCOPED_TRACE("allocation " + std::to_string(n));
             unlink(mark.c_str());
@@ -482,7 +484,12 @@ TEST(AllocationSweep, MemoryThatRunsOutInAThreadCostsNoByte) {
             ASSERT_EQ(failed.status, whole.status) << failed.err;
             ASSERT_EQ(failed.err, whole.err);
             ASSERT_TRUE(failed.out == whole.out) << failed.out.size() << " bytes";
-            if (!exists(mark)) break;
+            if (!exists(mark)) {
+                if (++misses == 3) break;
+                --n;
+                continue;
+            }
+            misses = 0;
             ++failed_runs;
         }
     }
