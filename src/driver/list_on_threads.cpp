@@ -77,8 +77,10 @@ std::uint64_t next_waiting(Listers& listers) {
 // How the listing of a file ended.
 enum class JobEnd { listed, ends_run, lacked };
 
-// Lists one file into its slot. `may_retry`: a lack of descriptors is no
-// failure but `lacked`, and the file is listed again at the head.
+// Lists one file into its slot. `may_retry`: a lack of memory or of
+// descriptors while nothing of the file's listing is written yet is no
+// failure but `lacked`, and the file is listed again at the head; else
+// memory that runs out ends the run there, as it ends the one-thread run.
 JobEnd list_job(Run& lister, FileJob& job, std::uint64_t number, bool may_retry) {
     lister.listing.slot = number;
     lister.errors.slot = number;
