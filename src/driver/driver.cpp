@@ -93,6 +93,9 @@ bool list_found(Run& run, const std::string& prefix, const std::string& name_pat
 // line shows its path below the walk's top.
 void list_walk_file(Run& run, TreeWalk& walk, FindEntry& entry) {
     InputFile file = open_walk_file(walk, entry, run.input_buffer);
+    // The threads may hold the descriptors that the one-thread run would have.
+    if (!file.open && file.no_descriptors && give_back_descriptors(run))
+        file = open_walk_file(walk, entry, run.input_buffer);
     entry.name = walk.below + entry.name;
     entry.shown_name = shown_name(walk.below) + entry.shown_name;
     std::string shown_path = shown_name(walk.top) + entry.shown_name;
@@ -133,6 +136,7 @@ bool list_tree(Run& run, const std::string& prefix, const std::string& name_patt
     TreeWalk walk;
     start_walk(walk, prefix, name_pattern, named_file);
     while (next_folder(walk)) {
+        if (walk.unreadable && walk.no_descriptors && give_back_descriptors(run) && !read_folder_again(walk)) break;
         FindEntry entry;
         while (find_next(walk.search, entry)) {
             if (!is_rcp_name(entry.name)) continue;

@@ -54,7 +54,7 @@ void write_help_text(OutStream& out) {
                 "               replaced, other files are never overwritten\n"
                 "  --jobs N     list the files on N threads at once (1 to 256), written\n"
                 "               in the same order; default: a thread a core the process\n"
-                "               may use, at most 8, and one on two cores or fewer\n"
+                "               may use, at most 8; fewer where memory or files run short\n"
                 "  --help       this text, and nothing listed\n"
                 "  --version    the version, and nothing listed\n"
                 "  --           every later argument is a FILE, even one that begins with\n");

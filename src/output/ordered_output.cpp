@@ -49,10 +49,15 @@ void wake_for_room(OrderedOutput& order, bool anyway) {
 
 // A free block for slot `number`, waiting while there is none it may take;
 // nullptr once the order has stopped.
-OrderBlock* take_block(OrderedOutput& order, std::unique_lock<std::mutex>& held, std::uint64_t number) {
+OrderBlock* take_block(OrderedOutput& order, std::unique_lock<std::mutex>& held, std::uint64_t number,
+                       bool may_lack) {
     for (;;) {
         if (order.stopped) return nullptr;
         bool head = number == order.head;
+        if (order.giving_back && may_lack && !head) {
+            order_slot(order, number).lacked = true;
+            return nullptr;
+        }
         if (order.free_count > order_head_reserve || (head && order.free_count != 0)) {
             OrderBlock* block = order.free_blocks;
             order.free_blocks = block->next;
@@ -130,10 +135,13 @@ bool order_write_head(OrderedOutput& order, std::unique_lock<std::mutex>& held) 
         return false;
     }
     OrderSlot& slot = order_slot(order, order.head);
+    // A listing that lacked is given back by its lister, not written.
+    if (slot.lacked) return false;
     if (slot.first != nullptr) {
         OrderBlock* chain = slot.first;
         slot.first = slot.last = nullptr;
         slot.held_blocks = 0;
+        slot.written = true;
         const bool drop = order.stopped;
         // The streams are the writer's alone: the others go on meanwhile.
         held.unlock();
@@ -181,16 +189,50 @@ void order_finish_slot(OrderedOutput& order, std::uint64_t number, bool ends_run
     if (number - order.head < order_wake_files) order_wake_writer(order);
 }
 
+bool order_claim_lack(OutStream& out) {
+    if (!out.may_lack || out.order == nullptr || out.slot == 0) return false;
+    OrderedOutput& order = *out.order;
+    std::lock_guard<std::mutex> held(order.lock);
+    OrderSlot& slot = order_slot(order, out.slot);
+    // Claimed once, the slot is listed again, though it may be the head by now.
+    if (slot.lacked) return true;
+    if (slot.written) return false;
+    slot.lacked = true;
+    return true;
+}
+
+void order_clear_lack(OrderedOutput& order, std::uint64_t number) {
+    OrderSlot& slot = order_slot(order, number);
+    free_chain(order, slot.first);
+    slot.first = slot.last = nullptr;
+    slot.held_blocks = 0;
+    slot.lacked = false;
+    order.room_made = true;
+    wake_for_room(order, false);
+}
+
 void order_hand(OutStream& out, bool flush) {
+    // A stream that lost bytes hands no more of that file's listing.
+    if (out.failed) {
+        drop_bytes(out);
+        return;
+    }
     if (out.used == 0 && !flush) return;
     OrderedOutput& order = *out.order;
     std::unique_lock<std::mutex> held(order.lock);
     const std::uint64_t number = out.slot != 0 ? out.slot : order_new_slot(order, held);
+    // Once a block of the file's listing was refused, nothing after it is
+    // kept: the file's next listing gives it all.
+    if (out.may_lack && order_slot(order, number).lacked) {
+        drop_bytes(out);
+        return;
+    }
     const char* at = out.buffer.get();
     std::size_t left = out.used;
     OrderBlock* block = nullptr;
     do {
-        block = number == 0 ? nullptr : take_block(order, held, number);
+        std::size_t take = left < order_block_size ? left : order_block_size;
+        block = number == 0 ? nullptr : take_block(order, held, number, out.may_lack);
         if (block == nullptr) {
             // A slot of its own is over all the same, so that the writer moves past it.
             if (number != 0 && out.slot == 0) order_slot(order, number).done = true;
@@ -198,7 +240,6 @@ void order_hand(OutStream& out, bool flush) {
             drop_bytes(out);
             return;
         }
-        std::size_t take = left < order_block_size ? left : order_block_size;
         held.unlock();
         std::memcpy(block->bytes, at, take);
         held.lock();
@@ -212,7 +253,7 @@ void order_hand(OutStream& out, bool flush) {
         at += take;
         left -= take;
     } while (left != 0);
-    block->flush = flush;
+    if (block != nullptr) block->flush = flush;
     if (out.slot == 0) order_slot(order, number).done = true;
     out.used = 0;
     if (number - order.head < order_wake_files) order_wake_writer(order);

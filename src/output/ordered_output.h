@@ -47,6 +47,11 @@ struct OrderSlot {
     bool done = false;            // nothing more comes for it
     bool ends_run = false;        // nothing after it is written (memory ran out)
     bool waiting_lister = false;  // a file that no thread has taken yet
+    // The file's listing ran short of memory or descriptors behind the
+    // head, where nothing of it has been written: its blocks are not
+    // written but given back, and it is listed again at the head.
+    bool lacked = false;
+    bool written = false;  // some of its blocks have been written
 };
 
 struct OrderedOutput {
@@ -70,6 +75,9 @@ struct OrderedOutput {
     std::uint64_t head = 1;
     std::uint64_t tail = 1;
     bool stopped = false;  // a write failed or the run ended: everything left is dropped
+    // The run goes on one thread: a file listed behind the head gets no
+    // block and is listed again at the head, so that its memory is given back.
+    bool giving_back = false;
     std::thread::id writer;        // set under the lock
     OutStream* listing = nullptr;  // the real streams, which only the writer touches
     OutStream* errors = nullptr;
@@ -101,6 +109,12 @@ void order_wake_writer(OrderedOutput& order);
 void order_stop(OrderedOutput& order);
 // Marks the slot done, under the lock; `ends_run`: nothing after it is written.
 void order_finish_slot(OrderedOutput& order, std::uint64_t number, bool ends_run);
+// For an ordered stream whose file may be listed again (`may_lack`): true,
+// with the slot marked lacked, when nothing of its slot has been written;
+// false once some has, where the lack is the run's, as on one thread.
+bool order_claim_lack(OutStream& out);
+// Under the lock: gives back the blocks of a slot that lacked, to be listed again.
+void order_clear_lack(OrderedOutput& order, std::uint64_t number);
 // For an ordered stream: hands its buffered bytes to its slot, flushed or
 // not. Once the order has stopped, the stream fails and drops its bytes.
 void order_hand(OutStream& out, bool flush);

@@ -53,6 +53,9 @@ struct OutStream {
     // the two real streams they are for.
     OrderedOutput* order = nullptr;
     std::uint64_t slot = 0;
+    // The file of the slot may be listed again: while the order gives room
+    // back, no block is taken for it behind the head.
+    bool may_lack = false;
     bool to_errors = false;
 };
 

@@ -74,6 +74,7 @@ struct TreeWalk {
     std::string below;         // that folder below the top, each name followed by a separator
     DirSearch search;          // its files that match, sorted
     bool unreadable = false;   // it could not be read: no files but named_file, if it is there
+    bool no_descriptors = false;  // unreadable for want of a descriptor to spare: it may be read again
     bool over = false;         // every folder has been walked
     std::string system_top;    // on Windows the top's full path in the \\?\ form, made by the walk
 };
@@ -85,6 +86,10 @@ void start_walk(TreeWalk& walk, const std::string& top, const std::string& name_
 // Moves to the next folder of the walk and reads it; false when the walk is
 // over. Throws std::bad_alloc when memory runs out.
 bool next_folder(TreeWalk& walk);
+// Reads the folder the walk is in once more, after a read that found no
+// descriptor to spare; as next_folder, true with walk.unreadable set when
+// it cannot be read.
+bool read_folder_again(TreeWalk& walk);
 // Opens a file that walk.search found, as open_input does.
 InputFile open_walk_file(TreeWalk& walk, const FindEntry& entry, InputBuffer& buffer);
 
@@ -98,7 +103,7 @@ void pack_dos_time(std::time_t when, std::uint16_t& date, std::uint16_t& time);
 // plain name, if it is one. False when memory or the entry limit ran out.
 bool read_directory(DirSearch& search, const std::string& directory, const std::string& name_pattern);
 // How the read of one folder of a walk ended.
-enum class FolderRead { done, unreadable, missing, no_memory };
+enum class FolderRead { done, unreadable, missing, no_memory, no_descriptors };
 // Reads the folder walk.levels.back() into walk.search, which wants its
 // subfolders; `missing` when there is no such folder, `unreadable` too when
 // its entries cannot be looked at.

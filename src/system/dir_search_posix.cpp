@@ -45,7 +45,10 @@ bool is_real_folder(const dirent& item, int folder) {
     return fstatat(folder, item.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
 }
 
-FolderRead failed_read(int error) { return error == ENOMEM ? FolderRead::no_memory : FolderRead::unreadable; }
+FolderRead failed_read(int error) {
+    if (error == ENOMEM) return FolderRead::no_memory;
+    return error == EMFILE || error == ENFILE ? FolderRead::no_descriptors : FolderRead::unreadable;
+}
 
 // Adds the matching entries of the open folder `handle` to the search, and
 // its subfolders when the search wants them.
