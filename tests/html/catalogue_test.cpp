@@ -27,21 +27,33 @@ bool has_line(const std::vector<std::string>& lines, const std::string& line) {
 }  // namespace
 
 TEST(Catalogue, EachRowIsOneLineWhateverItsMessageHolds) {
-    CatalogueRow song;
-    song.shown_name = "A.RCP";
-    song.page_number = 1;
-    song.title = "T";
-    song.tempo = 120;
-    song.beat_numerator = 3;
-    song.beat_denominator = 4;
-    song.time_base = 48;
-    song.note_tracks = 1;
-    song.measures = 2;
-    song.sounding_notes = 5;
-    song.message = "[A.RCP]\r\nx\n";
-    CatalogueRow no_page;
-    no_page.shown_name = "B.RCP";
-    no_page.message = "\n[B.RCP]\n";
+    // Made whole, every field named: GCC 12 at -O3 takes a text assigned
+    // afterwards for an overlapping copy (-Wrestrict), and warns of a field
+    // that a designated initializer leaves out.
+    const CatalogueRow song{.shown_name = "A.RCP",
+                            .page_number = 1,
+                            .title = "T",
+                            .tempo = 120,
+                            .beat_numerator = 3,
+                            .beat_denominator = 4,
+                            .key = 0,
+                            .time_base = 48,
+                            .note_tracks = 1,
+                            .measures = 2,
+                            .sounding_notes = 5,
+                            .message = "[A.RCP]\r\nx\n"};
+    const CatalogueRow no_page{.shown_name = "B.RCP",
+                               .page_number = 0,
+                               .title = "",
+                               .tempo = 0,
+                               .beat_numerator = 0,
+                               .beat_denominator = 0,
+                               .key = 0,
+                               .time_base = 0,
+                               .note_tracks = 0,
+                               .measures = 0,
+                               .sounding_notes = 0,
+                               .message = "\n[B.RCP]\n"};
     HtmlPage page;
     write_catalogue(page, {song, no_page});
     EXPECT_EQ(page.text.find('\r'), std::string::npos);
