@@ -94,7 +94,7 @@ void report_no_memory_unbuffered() {
     char text[sizeof no_memory_text + 4];
     TextLine line = line_in(text, sizeof text);
     put_line_end(line);
-    put_text(line, no_memory_text);
+    put_literal(line, no_memory_text);
     put_line_end(line);
     write_sink(stderr, text, static_cast<std::size_t>(line.at - text));
 }
