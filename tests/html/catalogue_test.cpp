@@ -42,18 +42,8 @@ TEST(Catalogue, EachRowIsOneLineWhateverItsMessageHolds) {
                             .measures = 2,
                             .sounding_notes = 5,
                             .message = "[A.RCP]\r\nx\n"};
-    const CatalogueRow no_page{.shown_name = "B.RCP",
-                               .page_number = 0,
-                               .title = "",
-                               .tempo = 0,
-                               .beat_numerator = 0,
-                               .beat_denominator = 0,
-                               .key = 0,
-                               .time_base = 0,
-                               .note_tracks = 0,
-                               .measures = 0,
-                               .sounding_notes = 0,
-                               .message = "\n[B.RCP]\n"};
+    // A file without a page: its name and message, no figures.
+    const CatalogueRow no_page{"B.RCP", 0, "", 0, 0, 0, 0, 0, 0, 0, 0, "\n[B.RCP]\n"};
     HtmlPage page;
     write_catalogue(page, {song, no_page});
     EXPECT_EQ(page.text.find('\r'), std::string::npos);
