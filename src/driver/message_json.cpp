@@ -11,12 +11,11 @@ void write_message_json(OutStream& out, const MessageParts& message) {
         json_string_field(json, "name", message.name);
         if (!message.opened_path.empty()) json_path_fields(json, message.name, message.opened_path);
     }
-    // The text without the LF that begins it and the LF that ends it.
     json_key(json, "text");
     json_raw(json, "\"");
-    json_text_inside(json.out, json.line, message.before + 1, std::strlen(message.before) - 1);
+    json_text_inside(json.out, json.line, message.before, std::strlen(message.before));
     if (message.name != nullptr) json_text_inside(json.out, json.line, message.name, std::strlen(message.name));
-    json_text_inside(json.out, json.line, message.after, std::strlen(message.after) - 1);
+    json_text_inside(json.out, json.line, message.after, std::strlen(message.after));
     json_raw(json, "\"");
     json_end(json);
 }

@@ -163,7 +163,6 @@ bool finish_song_page(Run& run, PageRun& pages) {
 
 void take_page_message(PageRun& pages, const MessageParts& message) {
     std::string text = std::string(message.before) + (message.name != nullptr ? message.name : "") + message.after;
-    std::erase(text, '\n');
     if (pages.song != nullptr) {
         if (!pages.song->message.empty()) pages.song->message += ' ';
         pages.song->message += text;

@@ -27,7 +27,7 @@ void write_row(HtmlPage& page, const CatalogueRow& row) {
     if (row.page_number == 0) {
         html_raw(page, "<td colspan=\"8\" class=\"message\">");
         html_cp932_text(page, row.message);
-        html_raw(page, "</td></tr>\n");
+        html_line(page, "</td></tr>");
         return;
     }
     html_raw(page, "<td>");
@@ -45,13 +45,13 @@ void write_row(HtmlPage& page, const CatalogueRow& row) {
     number_cell(page, row.note_tracks);
     number_cell(page, row.measures);
     number_cell(page, static_cast<long long>(row.sounding_notes));
-    html_raw(page, "</tr>\n");
+    html_line(page, "</tr>");
     if (!row.message.empty()) {
         html_raw(page, "<tr><td>");
         html_cp932_text(page, row.shown_name);
         html_raw(page, "</td><td colspan=\"8\" class=\"message\">");
         html_cp932_text(page, row.message);
-        html_raw(page, "</td></tr>\n");
+        html_line(page, "</td></tr>");
     }
 }
 
@@ -85,12 +85,15 @@ std::string page_file_name(int page_number) {
 
 void write_catalogue(HtmlPage& page, const std::vector<CatalogueRow>& rows) {
     write_page_head(page, "Songs");
-    html_raw(page,
-             "<h1>Songs</h1>\n<table>\n<thead><tr><th>File</th><th>Title</th><th>Tempo</th><th>Beat</th>"
-             "<th>Key</th><th>Time base</th><th>Tracks with notes</th><th>Measures</th>"
-             "<th>Sounding notes</th></tr></thead>\n<tbody>\n");
+    html_line(page, "<h1>Songs</h1>");
+    html_line(page, "<table>");
+    html_line(page, "<thead><tr><th>File</th><th>Title</th><th>Tempo</th><th>Beat</th>"
+                    "<th>Key</th><th>Time base</th><th>Tracks with notes</th><th>Measures</th>"
+                    "<th>Sounding notes</th></tr></thead>");
+    html_line(page, "<tbody>");
     for (const CatalogueRow& row : rows) write_row(page, row);
-    html_raw(page, "</tbody>\n</table>\n");
+    html_line(page, "</tbody>");
+    html_line(page, "</table>");
     long long songs = 0;
     long long with_message = 0;
     std::uint64_t notes = 0;
@@ -105,6 +108,6 @@ void write_catalogue(HtmlPage& page, const std::vector<CatalogueRow>& rows) {
     html_number(page, with_message);
     html_raw(page, with_message == 1 ? " file with a message, " : " files with a message, ");
     html_number(page, static_cast<long long>(notes));
-    html_raw(page, notes == 1 ? " sounding note</p>\n" : " sounding notes</p>\n");
+    html_line(page, notes == 1 ? " sounding note</p>" : " sounding notes</p>");
     write_page_end(page);
 }

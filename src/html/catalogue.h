@@ -21,7 +21,7 @@ struct CatalogueRow {
     int note_tracks = 0;
     int measures = 0;
     std::uint64_t sounding_notes = 0;
-    std::string message;  // code page 932, without its line ends
+    std::string message;  // code page 932
 };
 
 // The row of a song whose page is number `page_number`.

@@ -1,19 +1,31 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// A page as it is made: UTF-8 text with LF line ends, written out whole once
-// it is complete. Its size is bounded by the song it shows (a fixed frame,
-// a few bytes a record and the song's texts).
+// A page as it is made: UTF-8 text, written out whole once it is complete.
+// Its size is bounded by the song it shows (a fixed frame, a few bytes a
+// record and the song's texts).
 struct HtmlPage {
     std::string text;
 };
 
-// Markup of the program's own, as it stands.
-inline void html_raw(HtmlPage& page, std::string_view markup) { page.text.append(markup); }
+// Every line of a page ends here, in LF on every system: markup holds no
+// line end, and a text of the song's or a message's has none once escaped.
+inline void html_line_end(HtmlPage& page) { page.text.push_back('\n'); }
+// Markup of the program's own, as it stands, within a line.
+inline void html_raw(HtmlPage& page, std::string_view markup) {
+    assert(markup.find('\n') == std::string_view::npos && "a line of a page ends only at html_line_end");
+    page.text.append(markup);
+}
+// Markup that ends its line.
+inline void html_line(HtmlPage& page, std::string_view markup) {
+    html_raw(page, markup);
+    html_line_end(page);
+}
 // Text that is already UTF-8 (a name shown in UTF-8), escaped for an element
 // or an attribute: & < > " ' as references, a control byte as "?".
 void html_utf8_text(HtmlPage& page, std::string_view text);

@@ -277,12 +277,12 @@ void write_lane_label(HtmlPage& page, const SongPage& song, const RollLane& lane
     const LaneRows& rows = layout.rows;
     html_raw(page, "<div class=\"label\"><h3>Track ");
     html_number(page, lane.track_number);
-    html_raw(page, "</h3>\n");
+    html_line(page, "</h3>");
     const std::string comment = trimmed(lane.comment.c_str());
     if (!comment.empty()) {
         html_raw(page, "<p class=\"comment\">");
         html_cp932_text(page, comment);
-        html_raw(page, "</p>\n");
+        html_line(page, "</p>");
     }
     html_raw(page, "<p>CH ");
     html_utf8_text(page, trimmed(channel_text(lane.channel, false).text));
@@ -290,13 +290,13 @@ void write_lane_label(HtmlPage& page, const SongPage& song, const RollLane& lane
     html_utf8_text(page, mode_name(lane.mode));
     html_raw(page, " &middot; KEY ");
     put_key_shift(page, lane.key_shift);
-    html_raw(page, "</p>\n");
+    html_line(page, "</p>");
     if (rows.count != 0 && !lane.rhythm) {
         html_raw(page, "<p class=\"range\">");
         html_utf8_text(page, trimmed(note_name(rows.keys[rows.count - 1], 0)));
         html_raw(page, " &ndash; ");
         html_utf8_text(page, trimmed(note_name(rows.keys[0], 0)));
-        html_raw(page, "</p>\n");
+        html_line(page, "</p>");
     }
     html_raw(page, "<svg class=\"side\" width=\"90\" height=\"");
     html_number(page, layout.height);
@@ -333,7 +333,7 @@ void write_lane_label(HtmlPage& page, const SongPage& song, const RollLane& lane
         html_utf8_text(page, strip_name(lane.strips[i].controller));
         html_raw(page, "</text>");
     }
-    html_raw(page, "</svg></div>\n");
+    html_line(page, "</svg></div>");
 }
 
 // A note's tooltip: "C 4 60 v100 g46 1:1", a tied chain's place "1:1-2:3".
@@ -381,7 +381,7 @@ void write_shade(HtmlPage& page, const RollLane& lane, const LaneLayout& layout,
         write_bar_title(page, bar);
         html_raw(page, "</path>");
     }
-    html_raw(page, "</g>\n");
+    html_line(page, "</g>");
 }
 
 constexpr const char* mark_class[roll_mark_kind_count] = {"rs", "re", "sm", "kc", "cm", "tp", "pg"};
@@ -398,7 +398,7 @@ void write_marks(HtmlPage& page, const RollLane& lane, const LaneLayout& layout,
         html_cp932_text(page, mark_text(mark));
         html_raw(page, "</title></path>");
     }
-    html_raw(page, "</g>\n");
+    html_line(page, "</g>");
     if (layout.labels.empty()) return;
     // Their labels beside them, cut short where the next one stands.
     html_raw(page, "<g class=\"ml\">");
@@ -416,7 +416,7 @@ void write_marks(HtmlPage& page, const RollLane& lane, const LaneLayout& layout,
         if (label.cut) html_raw(page, "&hellip;");
         html_raw(page, "</text>");
     }
-    html_raw(page, "</g>\n");
+    html_line(page, "</g>");
 }
 
 // A y of a strip for `value` on its full scale.
@@ -460,7 +460,7 @@ void write_strips(HtmlPage& page, const RollLane& lane, const LaneLayout& layout
             }
         }
         put_pair(page, 'H', std::max(lane_end, drawing.x(lane, strip.points.back().measure, strip.points.back().tick)));
-        html_raw(page, "\"/></g>\n");
+        html_line(page, "\"/></g>");
     }
 }
 
@@ -481,7 +481,7 @@ void write_rests(HtmlPage& page, const RollLane& lane, const LaneLayout& layout,
         std::uint64_t to = tick_hundredths(drawing.ruler.start[column + 1], drawing.base);
         html_path_move(page, from, layout.height / 2, 'h', to - from);
     }
-    if (any) html_raw(page, "\"/>\n");
+    if (any) html_line(page, "\"/>");
 }
 
 void put_roll_width(HtmlPage& page, const Drawing& drawing) {
@@ -499,13 +499,14 @@ void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane, cons
     html_number(page, lane.sounding_notes);
     html_raw(page, "\" data-bars=\"");
     html_number(page, static_cast<long long>(lane.bars.size()));
-    html_raw(page, "\">\n");
+    html_line(page, "\">");
     write_lane_label(page, song, lane, layout);
     html_raw(page, "<svg class=\"notes w\" width=\"");
     put_roll_width(page, drawing);
     html_raw(page, "\" height=\"");
     html_number(page, layout.height);
-    html_raw(page, "\">\n<g class=\"t\">\n");
+    html_line(page, "\">");
+    html_line(page, "<g class=\"t\">");
     write_rests(page, lane, layout, drawing);
     // A faint line below each C, where the octave begins.
     const LaneRows& rows = layout.rows;
@@ -515,7 +516,7 @@ void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane, cons
             if (rows.keys[row] % 12 != 0) continue;
             html_path_move(page, 0, layout.band + (row + 1) * rows.row_height, 'H', drawing.width);
         }
-        html_raw(page, "\"/>\n");
+        html_line(page, "\"/>");
     }
     bool shaded[4] = {};
     for (const RollBar& bar : lane.bars) shaded[bar.shade] = true;
@@ -526,7 +527,9 @@ void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane, cons
         drawing.base);
     write_strips(page, lane, layout, drawing, lane_end);
     write_marks(page, lane, layout, drawing);
-    html_raw(page, "</g>\n</svg>\n</section>\n");
+    html_line(page, "</g>");
+    html_line(page, "</svg>");
+    html_line(page, "</section>");
 }
 
 // The numbers of the measures at their starts, above the lanes; a number
@@ -547,7 +550,7 @@ void write_measure_numbers(HtmlPage& page, const Drawing& drawing) {
         html_raw(page, "</text>");
         free_from = x + number.size() * number_char + label_gap;
     }
-    html_raw(page, "</g></svg></div>\n");
+    html_line(page, "</g></svg></div>");
 }
 
 // A line at each measure's start across every lane, drawn once.
@@ -559,18 +562,17 @@ void write_measure_lines(HtmlPage& page, const Drawing& drawing, unsigned height
     html_raw(page, "\"><g class=\"t\"><path class=\"ms\" d=\"");
     for (std::size_t m = 0; m < drawing.ruler.start.size(); ++m)
         html_path_move(page, tick_hundredths(drawing.ruler.start[m], drawing.base), 0, 'v', height * 100ull);
-    html_raw(page, "\"/></g></svg>\n");
+    html_line(page, "\"/></g></svg>");
 }
 
 void write_zoom_and_legend(HtmlPage& page) {
-    html_raw(page,
-             "<input type=\"radio\" name=\"zoom\" id=\"z1\" checked><label for=\"z1\">24</label>"
-             "<input type=\"radio\" name=\"zoom\" id=\"z2\"><label for=\"z2\">48</label>"
-             "<input type=\"radio\" name=\"zoom\" id=\"z4\"><label for=\"z4\">96</label>"
-             "<span class=\"unit\">pixels a quarter note</span>\n"
-             "<p class=\"legend\"><span class=\"rs\">repeat</span><span class=\"sm\">same measure</span>"
-             "<span class=\"kc\">key</span><span class=\"cm\">comment</span><span class=\"tp\">tempo</span>"
-             "<span class=\"pg\">program</span><span class=\"rest\">rest of a shorter measure</span></p>\n");
+    html_line(page, "<input type=\"radio\" name=\"zoom\" id=\"z1\" checked><label for=\"z1\">24</label>"
+                    "<input type=\"radio\" name=\"zoom\" id=\"z2\"><label for=\"z2\">48</label>"
+                    "<input type=\"radio\" name=\"zoom\" id=\"z4\"><label for=\"z4\">96</label>"
+                    "<span class=\"unit\">pixels a quarter note</span>");
+    html_line(page, "<p class=\"legend\"><span class=\"rs\">repeat</span><span class=\"sm\">same measure</span>"
+                    "<span class=\"kc\">key</span><span class=\"cm\">comment</span><span class=\"tp\">tempo</span>"
+                    "<span class=\"pg\">program</span><span class=\"rest\">rest of a shorter measure</span></p>");
 }
 
 void write_roll(HtmlPage& page, const SongPage& song) {
@@ -594,16 +596,20 @@ void write_roll(HtmlPage& page, const SongPage& song) {
                                     (label.cut ? narrow_char : 0));
     }
     drawing.width = end + roll_margin;
-    html_raw(page, "<div class=\"view\">\n");
+    html_line(page, "<div class=\"view\">");
     write_zoom_and_legend(page);
     html_raw(page, "<div class=\"roll\" style=\"--w:");
     put_roll_width(page, drawing);
-    html_raw(page, "px\">\n<div class=\"inner\">\n");
+    html_line(page, "px\">");
+    html_line(page, "<div class=\"inner\">");
     write_measure_numbers(page, drawing);
-    html_raw(page, "<div class=\"lanes\">\n");
+    html_line(page, "<div class=\"lanes\">");
     for (std::size_t i = 0; i < song.lanes.size(); ++i) write_lane(page, song, song.lanes[i], layouts[i], drawing);
     write_measure_lines(page, drawing, height);
-    html_raw(page, "</div>\n</div>\n</div>\n</div>\n");
+    html_line(page, "</div>");
+    html_line(page, "</div>");
+    html_line(page, "</div>");
+    html_line(page, "</div>");
 }
 
 }  // namespace
@@ -626,9 +632,10 @@ void write_song_page(HtmlPage& page, const SongPage& song) {
     // A song without a title goes by its file's name.
     const std::string& heading = shown_title.empty() ? song.shown_name : shown_title;
     write_page_head(page, heading);
-    html_raw(page, "<p class=\"up\"><a href=\"index.html\">All songs</a></p>\n<h1>");
+    html_line(page, "<p class=\"up\"><a href=\"index.html\">All songs</a></p>");
+    html_raw(page, "<h1>");
     html_cp932_text(page, heading);
-    html_raw(page, "</h1>\n");
+    html_line(page, "</h1>");
     write_song_figures(page, song);
     std::string memo[memo_line_count];
     std::size_t lines = 0;
@@ -642,14 +649,14 @@ void write_song_page(HtmlPage& page, const SongPage& song) {
         html_raw(page, "<pre class=\"memo\">");
         for (std::size_t line = 0; line < lines; ++line) {
             html_cp932_text(page, memo[line]);
-            html_raw(page, "\n");
+            html_line_end(page);
         }
-        html_raw(page, "</pre>\n");
+        html_line(page, "</pre>");
     }
     if (!song.message.empty()) {
         html_raw(page, "<p class=\"message\">");
         html_cp932_text(page, song.message);
-        html_raw(page, "</p>\n");
+        html_line(page, "</p>");
     }
     write_roll(page, song);
     write_page_end(page);

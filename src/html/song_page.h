@@ -18,7 +18,7 @@ struct SongPage {
     int note_lanes = 0;  // the lanes with a sounding note
     int most_measures = 0;
     std::uint64_t sounding_notes = 0;
-    std::string message;  // the message the song got, code page 932, without its line ends
+    std::string message;  // the messages the song got, code page 932, a space between two
 };
 
 // Takes a walked track's lane: its measures count for the song, and it is

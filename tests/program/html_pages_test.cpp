@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "fixture/capture.h"
+#include "fixture/expected_messages.h"
 #include "song_builder/rcp_builder.h"
 
 namespace {
@@ -467,6 +468,62 @@ TEST(HtmlPages, TheCatalogueHasARowPerFileMet) {
     for (const char* page : {"index.html", "0001.html", "0004.html"})
         EXPECT_NE(text_of(dir + "/out/" + page).find("<footer>" + version + "</footer>\n</body>"), std::string::npos)
             << page;
+}
+
+// A message's text is the same in every output: one line of the catalogue
+// (and of the page of the song it is about), JSON's "text", and on the
+// error output a line of its own after an empty one, with no line end of
+// its own anywhere but there.
+TEST(HtmlPages, AMessageIsOneLineOfThePagesAsOfTheOtherOutputs) {
+    // A song whose only block claims more bytes than the file holds.
+    SongBuilder damaged;
+    damaged.track_count(1).time_base(48);
+    damaged.add_track().note(60, 48, 24, 100).end();
+    damaged.tracks[0].size_override = 44 + static_cast<int>(damaged.tracks[0].body.size()) + 24;
+    // を読み込めません。 and はＲＣＭ２用のファイルではありません。 in UTF-8.
+    const std::string cannot_read_words = "\xe3\x82\x92\xe8\xaa\xad\xe3\x81\xbf\xe8\xbe\xbc\xe3\x82\x81\xe3\x81\xbe"
+                                          "\xe3\x81\x9b\xe3\x82\x93\xe3\x80\x82";
+    const std::string foreign_words = "\xe3\x81\xaf\xef\xbc\xb2\xef\xbc\xa3\xef\xbc\xad\xef\xbc\x92\xe7\x94\xa8"
+                                      "\xe3\x81\xae\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab\xe3\x81\xa7"
+                                      "\xe3\x81\xaf\xe3\x81\x82\xe3\x82\x8a\xe3\x81\xbe\xe3\x81\x9b\xe3\x82\x93"
+                                      "\xe3\x80\x82";
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::string text;    // UTF-8, as the pages and JSON show it
+        std::string errors;  // as the error output has it
+        bool page;           // the song has a page of what was read
+    };
+    const Case cases[] = {
+        {"a damaged song", damaged.bytes(), "[A.RCP]" + cannot_read_words, cannot_read("A.RCP"), true},
+        {"a file too short for a song", Bytes(10, 0x41), "[A.RCP]" + cannot_read_words, cannot_read("A.RCP"), false},
+        {"a file that is no song", Bytes(2000, 0x20), "[A.RCP]" + foreign_words, foreign("A.RCP"), false},
+    };
+    auto lines_of = [](const std::string& text) {
+        std::set<std::string> lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.insert(text.substr(start, end - start));
+        return lines;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/A.RCP", c.file);
+        RunResult run = run_vorn({"--html", "out", "A.RCP"}, dir);
+        // A file was found: the run ends well all the same.
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.errors);
+        const std::set<std::string> index = lines_of(text_of(dir + "/out/index.html"));
+        EXPECT_EQ(index.count("<tr><td>A.RCP</td><td colspan=\"8\" class=\"message\">" + c.text + "</td></tr>"), 1u);
+        EXPECT_EQ(exists(dir + "/out/0001.html"), c.page);
+        if (c.page) {
+            const std::set<std::string> page = lines_of(text_of(dir + "/out/0001.html"));
+            EXPECT_EQ(page.count("<p class=\"message\">" + c.text + "</p>"), 1u);
+        }
+        RunResult json = run_vorn({"--json", "A.RCP"}, dir);
+        EXPECT_NE(json.out.find(",\"text\":\"" + c.text + "\"}\n"), std::string::npos) << json.out;
+    }
 }
 
 TEST(HtmlPages, ASecondRunReplacesOnlyItsOwnPages) {
