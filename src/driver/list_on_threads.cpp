@@ -1,7 +1,5 @@
 #include "driver/list_on_threads.h"
 
-#include <cstdio>
-#include <mutex>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -15,40 +13,37 @@
 
 namespace {
 
-// The buffers of a lister's ordered streams: a listing hands 64 KiB at a
+// The buffers of a lister's ordered streams: a listing hands a block at a
 // time, a message is a line or two.
-constexpr std::size_t lister_listing_room = 64 * 1024;
+constexpr std::size_t lister_listing_room = ring_block_size;
 constexpr std::size_t lister_errors_room = 4 * 1024;
 // The descriptors that a run on one thread may hold at once.
 constexpr std::size_t one_thread_descriptors = 16;
-// The files that wait for a lister before an idle one is woken.
-constexpr std::size_t lister_wake_batch = 4;
 
-// What one lister holds besides the order's pool: its run, its streams, its
-// input buffer, and a track body and its measure table at most.
+// What one lister holds besides the pool: its run, its streams, its input
+// buffer, and a track body and its measure table at most.
 std::size_t lister_share() {
     return sizeof(Run) + lister_listing_room + lister_errors_room + input_buffer_size + 2 * std::size_t{65536};
 }
 
-// The threads that the run asks for, its own and the writer included,
-// before memory is counted.
+// The threads that the run asks for, before memory and descriptors are counted.
 int jobs_wanted(const Options& options) {
     if (options.jobs != 0) return options.jobs;
     int usable = usable_processors();
     return usable < default_jobs_at_most ? usable : default_jobs_at_most;
 }
 
-bool open_ordered_streams(Run& lister, OrderedOutput& order, const Listers& listers, std::size_t listing_room) {
-    // The bytes are laid out as the real streams lay them out: their line
-    // ends, and the guard of the texts from outside for a terminal.
+// The bytes are laid out as the real streams lay them out: their line ends,
+// and the guard of the texts from outside for a terminal.
+bool open_ordered_streams(Run& lister, Listers& listers) {
     lister.listing.line_end = listers.listing.line_end;
     lister.errors.line_end = listers.errors.line_end;
     lister.listing.guard = listers.listing.guard;
     lister.errors.guard = listers.errors.guard;
     lister.listing.terminal = listers.listing.terminal;
     lister.errors.terminal = listers.errors.terminal;
-    return out_open_ordered(lister.listing, order, false, listing_room) &&
-           out_open_ordered(lister.errors, order, true, lister_errors_room);
+    return out_open_ordered(lister.listing, listers.ring, false, lister_listing_room) &&
+           out_open_ordered(lister.errors, listers.ring, true, lister_errors_room);
 }
 
 // A lister's run: the run's switches without its file arguments, its own
@@ -63,26 +58,19 @@ std::unique_ptr<Run> make_lister_run(Run& run, Listers& listers) {
     std::swap(paths, run.options.paths);
     lister->started = run.started;
     lister->closed = run.closed;
-    if (!open_ordered_streams(*lister, listers.order, listers, lister_listing_room) ||
-        !make_input_buffer(lister->input_buffer))
-        return nullptr;
+    if (!open_ordered_streams(*lister, listers) || !make_input_buffer(lister->input_buffer)) return nullptr;
     return lister;
 }
 
-// The first slot that waits for a lister, under the lock; 0 when none does.
-std::uint64_t next_waiting(Listers& listers) {
-    OrderedOutput& order = listers.order;
-    if (listers.next_job < order.head) listers.next_job = order.head;
-    while (listers.next_job < order.tail && !order_slot(order, listers.next_job).waiting_lister) ++listers.next_job;
-    return listers.next_job < order.tail ? listers.next_job : 0;
-}
-
-// Lists one file into its slot; true when memory ran out in a way that ends
-// the run there, as it would end the one-thread run.
-bool list_job(Run& lister, FileJob& job, std::uint64_t number) {
+// Lists one job into its slot. Memory that runs out is the run's failure
+// only at the head; elsewhere the bytes are dropped and the job waits to be
+// laid out again there (true).
+bool list_job(Listers& listers, Run& lister, FileJob& job, std::uint64_t number) {
     lister.listing.slot = number;
     lister.errors.slot = number;
-    bool ends_run = false;
+    const bool lacked_before = lister.out_of_memory;
+    lister.out_of_memory = false;
+    bool thrown = false;
     try {
         if (job.kind == JobKind::standard_input) {
             list_standard_input(lister);
@@ -90,139 +78,41 @@ bool list_job(Run& lister, FileJob& job, std::uint64_t number) {
             if (job.kind == JobKind::open_by_path) {
                 job.file = open_input(job.opened_path, lister.input_buffer);
             } else if (job.file.open && job.file.buffer != nullptr) {
-                // Opened where the walk was, with nothing read yet: it is
-                // read through this lister's buffer.
+                // Opened where the walk was: read through this lister's buffer.
                 job.file.buffer = lister.input_buffer.bytes.get();
             }
             list_opened(lister, job.file, job.shown_path.c_str(), job.entry, job.opened_path);
         }
     } catch (const std::bad_alloc&) {
         report_no_memory(lister);
-        ends_run = true;
+        thrown = true;
     }
-    order_hand(lister.listing, false);
-    order_hand(lister.errors, false);
+    const bool again = lister.out_of_memory && ring_again(listers.ring, number);
+    lister.out_of_memory = again ? lacked_before : lister.out_of_memory || lacked_before;
+    if (again) {
+        lister.listing.used = 0;
+        lister.errors.used = 0;
+        // Read again from its start, through whichever lister takes it.
+        if (job.kind == JobKind::open_by_path) job.file = InputFile{};
+        job.file.held_length = 0;
+        job.file.position = 0;
+        job.file.at_end = false;
+        listers.jobs[number % listers.ring.slot_count] = std::move(job);
+    } else {
+        ring_hand(lister.listing, false);
+        ring_hand(lister.errors, false);
+        ring_finish(listers.ring, number, thrown);
+    }
     lister.listing.slot = 0;
     lister.errors.slot = 0;
-    return ends_run;
+    return again;
 }
 
-// The job of slot `number`, which waits for a lister no more; under the lock.
-FileJob take_job(Listers& listers, std::uint64_t number) {
-    order_slot(listers.order, number).waiting_lister = false;
-    --listers.jobs_waiting;
-    FileJob job = std::move(listers.jobs[number % listers.order.slot_count]);
-    if (job.kind == JobKind::opened) --listers.opened_waiting;
-    return job;
-}
-
-// Takes the job of slot `number` and lists it, under the lock, which it
-// leaves while it lists.
-void take_and_list(Listers& listers, Run& lister, std::uint64_t number, std::unique_lock<std::mutex>& held) {
-    FileJob job = take_job(listers, number);
-    held.unlock();
-    bool ends_run = list_job(lister, job, number);
-    held.lock();
-    order_finish_slot(listers.order, number, ends_run);
-}
-
-// A lister thread: takes the first file that waits, in the order, until
-// every file is handed over and taken, or the run stops.
+// A lister thread: takes the lowest job that waits, until there is none.
 void list_jobs(Listers& listers, Run& lister) {
-    OrderedOutput& order = listers.order;
-    std::unique_lock<std::mutex> held(order.lock);
-    while (!order.stopped) {
-        std::uint64_t number = next_waiting(listers);
-        if (number != 0) {
-            take_and_list(listers, lister, number, held);
-        } else if (listers.ended) {
-            break;
-        } else {
-            ++listers.listers_idle;
-            listers.job_waits.wait(held);
-            --listers.listers_idle;
-        }
-    }
-}
-
-// Once the run has stopped, the files that no lister took are passed over.
-void drop_waiting(Listers& listers) {
-    OrderedOutput& order = listers.order;
-    for (std::uint64_t number = order.head; number < order.tail; ++number) {
-        if (!order_slot(order, number).waiting_lister) continue;
-        // The job goes here, and with it the file it may hold open.
-        take_job(listers, number);
-        order_slot(order, number).done = true;
-    }
-}
-
-// The writer's thread: writes the head slot as it fills, until every file
-// is handed over and written, or passed over once the run has stopped. It
-// lists the head file itself when no one has taken it: the listers are idle
-// then, or there are none, and it has nothing else to do.
-void write_in_order(Listers& listers, Run& writer) {
-    OrderedOutput& order = listers.order;
-    std::unique_lock<std::mutex> held(order.lock);
-    for (;;) {
-        if (order.stopped) drop_waiting(listers);
-        if (order_write_head(order, held)) continue;
-        if (listers.ended && order.head == order.tail) return;
-        if (order.head != order.tail && order_slot(order, order.head).waiting_lister)
-            take_and_list(listers, writer, order.head, held);
-        else
-            order_wait_to_write(order, held);
-    }
-}
-
-// Starts the writer's thread, then the listers; a thread that cannot be
-// started leaves fewer: without the writer's the run's own thread writes,
-// and with no lister it lists every file.
-void start_threads(Listers& listers) {
-    listers.started = true;
-    try {
-        // Under the lock the run's own thread is not writing: the writer's
-        // role passes whole.
-        std::lock_guard<std::mutex> held(listers.order.lock);
-        if (listers.writer_run != nullptr) {
-            listers.writer = std::thread(write_in_order, std::ref(listers), std::ref(*listers.writer_run));
-            listers.order.writer = listers.writer.get_id();
-        }
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-    try {
-        listers.threads.reserve(listers.runs.size());
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    for (std::unique_ptr<Run>& lister : listers.runs) {
-        try {
-            listers.threads.emplace_back(list_jobs, std::ref(listers), std::ref(*lister));
-        } catch (const std::system_error&) {
-            return;
-        } catch (const std::bad_alloc&) {
-            return;
-        }
-    }
-}
-
-// With no lister thread, the run's own thread lists what waits.
-void list_waiting_here(Run& run, Listers& listers, std::unique_lock<std::mutex>& held) {
-    if (!listers.started || !listers.threads.empty()) return;
-    while (std::uint64_t number = next_waiting(listers)) take_and_list(listers, run, number, held);
-}
-
-// While the ring is full the run's own thread lists the first file that
-// waits for a lister, rather than wait itself; with no lister thread it
-// shares the files so with the writer's, which lists the head. A file that
-// the walk holds open waits for no other: each takes a descriptor, which
-// the walk of a deep tree may need.
-void list_while_full(Run& run, Listers& listers, std::unique_lock<std::mutex>& held) {
-    if (!listers.started) return;
-    while (!listers.order.stopped && (order_ring_full(listers.order) || listers.opened_waiting != 0)) {
-        std::uint64_t number = next_waiting(listers);
-        if (number == 0) return;
-        take_and_list(listers, run, number, held);
+    while (std::uint64_t number = ring_take(listers.ring)) {
+        FileJob job = std::move(listers.jobs[number % listers.ring.slot_count]);
+        list_job(listers, lister, job, number);
     }
 }
 
@@ -230,6 +120,27 @@ void give_streams_back(Run& run, Listers& listers) {
     run.listing = std::move(listers.listing);
     run.errors = std::move(listers.errors);
     run.listers = nullptr;
+}
+
+// Ends the threads that were started, once everything added is written.
+void join_threads(Listers& listers) {
+    ring_end(listers.ring);
+    if (listers.writer.joinable()) listers.writer.join();
+    for (std::thread& thread : listers.threads) thread.join();
+}
+
+// Starts the writer, then a lister for each lister run; a lister that cannot
+// be started leaves fewer. False when the writer or every lister failed.
+bool start_threads(Listers& listers) {
+    try {
+        listers.threads.reserve(listers.runs.size());
+        listers.writer = std::thread(ring_write_all, std::ref(listers.ring));
+        for (std::unique_ptr<Run>& lister : listers.runs)
+            listers.threads.emplace_back(list_jobs, std::ref(listers), std::ref(*lister));
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return listers.writer.joinable() && !listers.threads.empty();
 }
 
 // Whether the run lists one file at most: one argument that is "-" or names
@@ -248,26 +159,23 @@ std::unique_ptr<Listers> open_listers(Run& run) {
     const Options& options = run.options;
     // A terminal shows the listing as it comes; one file has nothing to share.
     if (options.jobs == 1 || lists_one_file(options) || is_terminal(stdout)) return nullptr;
-    // The run's own thread walks the arguments and one thread writes: the
-    // others list.
-    int jobs = jobs_wanted(options);
-    // Each thread may hold a song open, and one more that the walk opened
+    // Each lister may hold a song open, and one more that the walk opened
     // may wait: beside what one thread holds (the three streams, the walk's
     // folders, a song, a few for the system's own use) they must fit in the
     // process's descriptors, or fewer threads list.
+    int jobs = jobs_wanted(options);
     const std::size_t descriptors = usable_descriptors();
-    const std::size_t thread_room =
-        descriptors > one_thread_descriptors + 1 ? descriptors - one_thread_descriptors - 1 : 0;
-    if (static_cast<std::size_t>(jobs) > thread_room) jobs = static_cast<int>(thread_room);
+    const std::size_t room = descriptors > one_thread_descriptors + 1 ? descriptors - one_thread_descriptors - 1 : 0;
+    if (static_cast<std::size_t>(jobs) > room) jobs = static_cast<int>(room);
     if (jobs < 2) return nullptr;
-    int wanted = jobs - 2;
+    // The run's own thread walks and one writes; half the budget at least is
+    // left for the pool.
+    int wanted = jobs - 1;
     const std::size_t share = lister_share();
-    // Half the budget at least is left for the files' bytes; the writer's
-    // thread has a lister's share.
     const auto most = static_cast<int>(listing_budget / 2 / share) - 1;
     if (wanted > most) wanted = most;
     const std::size_t pool = listing_budget - static_cast<std::size_t>(wanted + 1) * share;
-    const std::size_t slot_count = 16 * static_cast<std::size_t>(wanted + 2) + 8;
+    const std::size_t slot_count = 16 * static_cast<std::size_t>(wanted + 1) + 8;
 
     std::unique_ptr<Listers> listers(new (std::nothrow) Listers);
     if (listers == nullptr) return nullptr;
@@ -277,22 +185,24 @@ std::unique_ptr<Listers> open_listers(Run& run) {
     listers->errors = std::move(run.errors);
     run.listing = OutStream{};
     run.errors = OutStream{};
-    if (!open_order(listers->order, pool, slot_count, listers->listing, listers->errors) ||
-        !open_ordered_streams(run, listers->order, *listers, lister_listing_room)) {
-        give_streams_back(run, *listers);
-        return nullptr;
-    }
+    bool opened = ring_open(listers->ring, pool, slot_count, static_cast<std::size_t>(wanted), listers->listing,
+                            listers->errors) &&
+                  open_ordered_streams(run, *listers);
     try {
-        listers->runs.reserve(static_cast<std::size_t>(wanted));
+        if (opened) listers->runs.reserve(static_cast<std::size_t>(wanted));
     } catch (const std::bad_alloc&) {
-        give_streams_back(run, *listers);
-        return nullptr;
+        opened = false;
     }
-    listers->writer_run = make_lister_run(run, *listers);
-    for (int k = 0; k < wanted && listers->writer_run != nullptr; ++k) {
+    for (int k = 0; opened && k < wanted; ++k) {
         std::unique_ptr<Run> lister = make_lister_run(run, *listers);
         if (lister == nullptr) break;
         listers->runs.push_back(std::move(lister));
+    }
+    if (!opened || listers->runs.empty() || !start_threads(*listers)) {
+        // Nothing has been handed over yet: the run goes on on one thread.
+        join_threads(*listers);
+        give_streams_back(run, *listers);
+        return nullptr;
     }
     run.listers = listers.get();
     return listers;
@@ -300,67 +210,25 @@ std::unique_ptr<Listers> open_listers(Run& run) {
 
 void hand_job(Run& run, FileJob&& job) {
     Listers& listers = *run.listers;
-    OrderedOutput& order = listers.order;
-    std::unique_lock<std::mutex> held(order.lock);
-    list_while_full(run, listers, held);
-    std::uint64_t number = order_new_slot(order, held);
+    const std::uint64_t number = ring_add(listers.ring, job.kind == JobKind::opened && job.file.open);
     if (number == 0) {
+        // The walk stops as it stops when the listing cannot be written.
         run.listing.failed = true;
         return;
     }
-    order_slot(order, number).waiting_lister = true;
-    const bool opened = job.kind == JobKind::opened;
-    listers.jobs[number % order.slot_count] = std::move(job);
-    ++listers.jobs_waiting;
-    if (opened) ++listers.opened_waiting;
-    // A wake-up costs about what listing a small file costs: an idle lister
-    // is woken for a few files at once, or at once for a file held open; the
-    // file to be written next the writer's thread lists if no one takes it.
-    // Without that thread every file wakes a lister, or with none this thread
-    // lists it.
-    if (listers.listers_idle != 0 &&
-        (listers.jobs_waiting >= lister_wake_batch || opened || !listers.writer.joinable()))
-        listers.job_waits.notify_one();
-    order_wake_writer(order);
-    if (++listers.jobs_handed == 2) {
-        held.unlock();
-        start_threads(listers);
-        held.lock();
-    }
-    if (!listers.writer.joinable()) {
-        list_waiting_here(run, listers, held);
-        while (order_write_head(order, held)) {
-        }
-    }
-    // The walk stops as it stops when the listing cannot be written.
-    if (order.stopped) run.listing.failed = true;
+    // Standard input is read once: its song is laid out at the head, where
+    // memory that runs out is the run's.
+    const SlotJob kind = job.kind == JobKind::standard_input ? SlotJob::at_head : SlotJob::waiting;
+    listers.jobs[number % listers.ring.slot_count] = std::move(job);
+    ring_post(listers.ring, number, kind);
 }
 
 void close_listers(Run& run, Listers& listers) {
-    OrderedOutput& order = listers.order;
-    {
-        std::unique_lock<std::mutex> held(order.lock);
-        listers.ended = true;
-        listers.started = true;  // one file: this thread lists it
-        listers.job_waits.notify_all();
-        order.head_moved.notify_all();
-        if (listers.writer.joinable()) {
-            // What waits for a lister is listed here too.
-            while (std::uint64_t number = order.stopped ? 0 : next_waiting(listers))
-                take_and_list(listers, run, number, held);
-        } else {
-            for (;;) {
-                if (order.stopped) drop_waiting(listers);
-                list_waiting_here(run, listers, held);
-                if (order.head == order.tail) break;
-                if (!order_write_head(order, held)) order_wait_to_write(order, held);
-            }
-        }
-    }
-    if (listers.writer.joinable()) listers.writer.join();
-    for (std::thread& thread : listers.threads) thread.join();
+    // What the walk's own streams hold follows the files handed over.
+    ring_hand(run.listing, false);
+    ring_hand(run.errors, false);
+    join_threads(listers);
     for (const std::unique_ptr<Run>& lister : listers.runs)
         if (lister->out_of_memory) run.out_of_memory = true;
-    if (listers.writer_run != nullptr && listers.writer_run->out_of_memory) run.out_of_memory = true;
     give_streams_back(run, listers);
 }

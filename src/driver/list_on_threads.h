@@ -1,15 +1,13 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "driver/run.h"
-#include "output/ordered_output.h"
+#include "output/ordered_ring.h"
 #include "system/dir_search.h"
 #include "system/input_file.h"
 
@@ -29,37 +27,25 @@ struct FileJob {
     InputFile file;  // JobKind::opened: the file, opened where the walk was
 };
 
-// The threads that list the files of a run, and the order in which their
-// listings are written. The run's own thread walks the arguments and hands
-// each file over, and lists what waits when it may hand no more; a thread
-// of its own writes, so that the writing, which is one stream's and cannot
-// be shared, never waits for the walk, and lists the head file when no
-// one has taken it.
+// The threads that list the files of a run into the ordered ring: the run's
+// own thread walks the arguments and adds each file's slot, the listers
+// take the slots' jobs, and a thread of its own writes.
 struct Listers {
-    OrderedOutput order;
-    std::condition_variable job_waits;  // a lister waits for a file to take
-    OutStream listing;  // the run's real streams while the listers hold it
+    OrderedRing ring;
+    OutStream listing;  // the run's real streams while the threads hold them
     OutStream errors;
-    std::unique_ptr<FileJob[]> jobs;  // the job of each slot of the order's ring
-    std::uint64_t next_job = 1;       // no slot before it waits for a lister
-    std::size_t jobs_handed = 0;
-    std::size_t jobs_waiting = 0;     // handed and not yet taken
-    std::size_t opened_waiting = 0;   // of them, files the walk holds open
-    std::size_t listers_idle = 0;     // listers that wait for a file
-    bool started = false;  // the threads are started at the second file
-    bool ended = false;    // every file has been handed over
-    std::vector<std::unique_ptr<Run>> runs;  // one a thread: its streams and buffers
+    // The job of each slot, at its place in the ring: the walk puts it
+    // there before it posts the slot, its lister takes it after.
+    std::unique_ptr<FileJob[]> jobs;
+    std::vector<std::unique_ptr<Run>> runs;  // one a lister: its streams and buffers
     std::vector<std::thread> threads;
-    // The writer's thread lists the head file itself when it waits for a
-    // lister; not started, the run's own thread writes.
-    std::unique_ptr<Run> writer_run;
     std::thread writer;
 };
 
-// Sets the run to list its files on threads when it has more than one file
-// to list and more than one thread to list them on: the run's streams become
-// ordered ones, and run.listers is set. nullptr: the run lists on its own
-// thread, as when there are not the threads or the memory for more.
+// Sets the run to list its files on threads when it may have more than one
+// file to list and more than one thread to list them on: the run's streams
+// become ordered ones, and run.listers is set. nullptr: the run lists on its
+// own thread, as when the threads or the memory for them cannot be had.
 std::unique_ptr<Listers> open_listers(Run& run);
 // Writes out everything handed over, ends the threads, and gives the run
 // its streams back, marked as the one-thread run would have left them.
