@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +187,36 @@ TEST(ListOnThreads, FewDescriptorsLoseNoSong) {
             EXPECT_EQ(ran.err, alone.err);
             EXPECT_TRUE(ran.out == alone.out) << ran.out.size() << " bytes";
         }
+    }
+}
+
+TEST(ListOnThreads, AFailingOutputEndsARunWhoseMessagesWaitForRoom) {
+    // Listings larger than the pool together, and a not-found message of
+    // the walk after each song: when the listing cannot be written, every
+    // slot is over, the message's too, and the run ends with status 1.
+    const std::string dir = make_temp_dir();
+    std::vector<std::string> args;
+    const Bytes song = long_song(8);
+    for (int n = 0; n < 40; ++n) {
+        const std::string name = "L" + std::to_string(10 + n) + ".RCP";
+        write_file(dir + "/" + name, song);
+        args.push_back(name);
+        args.push_back("MISSING" + std::to_string(n) + ".RCP");
+    }
+    for (const char* jobs : {"--jobs=2", "--jobs=4", "--jobs=8"}) {
+        SCOPED_TRACE(jobs);
+        std::vector<std::string> run_args = args;
+        run_args.push_back(jobs);
+        const int full_fd = open("/dev/full", O_WRONLY);
+        ASSERT_GE(full_fd, 0);
+        const int err_fd = anonymous_file();
+        const ProgramEnd end = wait_vorn(start_vorn(run_args, dir, full_fd, err_fd));
+        close(full_fd);
+        lseek(err_fd, 0, SEEK_SET);
+        const std::string told = read_all(err_fd);
+        close(err_fd);
+        EXPECT_EQ(end.status, 1);
+        EXPECT_TRUE(told.find(not_found("MISSING39.RCP")) == std::string::npos) << told;
     }
 }
 
