@@ -1,5 +1,6 @@
 #include "driver/list_on_threads.h"
 
+#include <cstdlib>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -17,6 +18,11 @@ namespace {
 // time, a message is a line or two.
 constexpr std::size_t lister_listing_room = ring_block_size;
 constexpr std::size_t lister_errors_room = 4 * 1024;
+// What must be left free once the pool and the threads are had (a thread's
+// stack counts against a limit on the address space): the run's own
+// allocations as one thread makes them, a folder's names and a song's body
+// and measures among them, with room to spare.
+constexpr std::size_t room_left_for_the_run = std::size_t{2} << 20;
 // The descriptors that a run on one thread may hold at once.
 constexpr std::size_t one_thread_descriptors = 16;
 
@@ -64,8 +70,8 @@ std::unique_ptr<Run> make_lister_run(Run& run, Listers& listers) {
 
 // Lists one job into its slot. Memory that runs out is the run's failure
 // only at the head; elsewhere the bytes are dropped and the job waits to be
-// laid out again there (true).
-bool list_job(Listers& listers, Run& lister, FileJob& job, std::uint64_t number) {
+// laid out again there.
+void list_job(Listers& listers, Run& lister, FileJob& job, std::uint64_t number) {
     lister.listing.slot = number;
     lister.errors.slot = number;
     const bool lacked_before = lister.out_of_memory;
@@ -87,17 +93,24 @@ bool list_job(Listers& listers, Run& lister, FileJob& job, std::uint64_t number)
         report_no_memory(lister);
         thrown = true;
     }
-    const bool again = lister.out_of_memory && ring_again(listers.ring, number);
-    lister.out_of_memory = again ? lacked_before : lister.out_of_memory || lacked_before;
-    if (again) {
-        lister.listing.used = 0;
-        lister.errors.used = 0;
-        // Read again from its start, through whichever lister takes it.
+    bool again = false;
+    if (lister.out_of_memory) {
+        // Read again from its start, through whichever lister takes it. The
+        // job is in its place before the slot may be taken again; at the
+        // head the lack is the one-thread run's, and the job stays here.
         if (job.kind == JobKind::open_by_path) job.file = InputFile{};
         job.file.held_length = 0;
         job.file.position = 0;
         job.file.at_end = false;
-        listers.jobs[number % listers.ring.slot_count] = std::move(job);
+        FileJob& place = listers.jobs[number % listers.ring.slot_count];
+        place = std::move(job);
+        again = ring_again(listers.ring, number);
+        if (!again) job = std::move(place);
+    }
+    lister.out_of_memory = again ? lacked_before : lister.out_of_memory || lacked_before;
+    if (again) {
+        lister.listing.used = 0;
+        lister.errors.used = 0;
     } else {
         ring_hand(lister.listing, false);
         ring_hand(lister.errors, false);
@@ -105,7 +118,6 @@ bool list_job(Listers& listers, Run& lister, FileJob& job, std::uint64_t number)
     }
     lister.listing.slot = 0;
     lister.errors.slot = 0;
-    return again;
 }
 
 // A lister thread: takes the lowest job that waits, until there is none.
@@ -130,7 +142,8 @@ void join_threads(Listers& listers) {
 }
 
 // Starts the writer, then a lister for each lister run; a lister that cannot
-// be started leaves fewer. False when the writer or every lister failed.
+// be started leaves fewer. False when the writer or every lister failed, or
+// when what they took leaves the run too little memory of its own.
 bool start_threads(Listers& listers) {
     try {
         listers.threads.reserve(listers.runs.size());
@@ -140,7 +153,9 @@ bool start_threads(Listers& listers) {
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
-    return listers.writer.joinable() && !listers.threads.empty();
+    void* room = std::malloc(room_left_for_the_run);
+    std::free(room);
+    return room != nullptr && listers.writer.joinable() && !listers.threads.empty();
 }
 
 // Whether the run lists one file at most: one argument that is "-" or names
