@@ -77,24 +77,28 @@ void list_job(Listers& listers, Run& lister, FileJob& job, std::uint64_t number)
     const bool lacked_before = lister.out_of_memory;
     lister.out_of_memory = false;
     bool thrown = false;
+    // A file that cannot be opened for want of descriptors while the other
+    // listers hold theirs is no failure either.
+    bool no_descriptor = false;
     try {
         if (job.kind == JobKind::standard_input) {
             list_standard_input(lister);
         } else {
             if (job.kind == JobKind::open_by_path) {
                 job.file = open_input(job.opened_path, lister.input_buffer);
+                no_descriptor = job.file.out_of_descriptors;
             } else if (job.file.open && job.file.buffer != nullptr) {
                 // Opened where the walk was: read through this lister's buffer.
                 job.file.buffer = lister.input_buffer.bytes.get();
             }
-            list_opened(lister, job.file, job.shown_path.c_str(), job.entry, job.opened_path);
+            if (!no_descriptor) list_opened(lister, job.file, job.shown_path.c_str(), job.entry, job.opened_path);
         }
     } catch (const std::bad_alloc&) {
         report_no_memory(lister);
         thrown = true;
     }
     bool again = false;
-    if (lister.out_of_memory) {
+    if (lister.out_of_memory || no_descriptor) {
         // Read again from its start, through whichever lister takes it. The
         // job is in its place before the slot may be taken again; at the
         // head the lack is the one-thread run's, and the job stays here.
@@ -108,6 +112,8 @@ void list_job(Listers& listers, Run& lister, FileJob& job, std::uint64_t number)
         if (!again) job = std::move(place);
     }
     lister.out_of_memory = again ? lacked_before : lister.out_of_memory || lacked_before;
+    // At the head it is the one-thread run's message.
+    if (no_descriptor && !again) list_opened(lister, job.file, job.shown_path.c_str(), job.entry, job.opened_path);
     if (again) {
         lister.listing.used = 0;
         lister.errors.used = 0;

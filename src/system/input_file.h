@@ -46,6 +46,7 @@ struct InputFile {
     std::size_t held_length = 0;
     std::uint64_t position = 0;          // where the next read begins
     bool at_end = false;                 // a read ran into the end of the file
+    bool out_of_descriptors = false;     // not open: the process or the system had no descriptor left
 };
 
 // Opens `path` for reading without waiting on it: only a regular file opens;

@@ -37,7 +37,11 @@ InputFile open_input_in(std::intptr_t folder, const std::string& name, InputBuff
     do {
         fd = openat(static_cast<int>(folder), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return InputFile{};
+    if (fd < 0) {
+        InputFile none;
+        none.out_of_descriptors = errno == EMFILE || errno == ENFILE;
+        return none;
+    }
     FileHandle handle(fd);
     // The name may have been swapped since the search looked at it: what
     // counts is what was opened.
