@@ -140,20 +140,19 @@ void give_streams_back(Run& run, Listers& listers) {
     run.listers = nullptr;
 }
 
-// Ends the threads that were started, once everything added is written.
+// Writes everything added, and ends the threads that were started.
 void join_threads(Listers& listers) {
     ring_end(listers.ring);
-    if (listers.writer.joinable()) listers.writer.join();
+    ring_write_all(listers.ring);
     for (std::thread& thread : listers.threads) thread.join();
 }
 
-// Starts the writer, then a lister for each lister run; a lister that cannot
-// be started leaves fewer. False when the writer or every lister failed, or
-// when what they took leaves the run too little memory of its own.
+// Starts a lister for each lister run; a lister that cannot be started
+// leaves fewer. False when none started, or when what they took leaves the
+// run too little memory of its own.
 bool start_threads(Listers& listers) {
     try {
         listers.threads.reserve(listers.runs.size());
-        listers.writer = std::thread(ring_write_all, std::ref(listers.ring));
         for (std::unique_ptr<Run>& lister : listers.runs)
             listers.threads.emplace_back(list_jobs, std::ref(listers), std::ref(*lister));
     } catch (const std::system_error&) {
@@ -161,7 +160,7 @@ bool start_threads(Listers& listers) {
     }
     void* room = std::malloc(room_left_for_the_run);
     std::free(room);
-    return room != nullptr && listers.writer.joinable() && !listers.threads.empty();
+    return room != nullptr && !listers.threads.empty();
 }
 
 // Whether the run lists one file at most: one argument that is "-" or names
@@ -189,7 +188,7 @@ std::unique_ptr<Listers> open_listers(Run& run) {
     const std::size_t room = descriptors > one_thread_descriptors + 1 ? descriptors - one_thread_descriptors - 1 : 0;
     if (static_cast<std::size_t>(jobs) > room) jobs = static_cast<int>(room);
     if (jobs < 2) return nullptr;
-    // The run's own thread walks and one writes; half the budget at least is
+    // The run's own thread walks and writes; half the budget at least is
     // left for the pool.
     int wanted = jobs - 1;
     const std::size_t share = lister_share();

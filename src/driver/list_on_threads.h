@@ -28,8 +28,8 @@ struct FileJob {
 };
 
 // The threads that list the files of a run into the ordered ring: the run's
-// own thread walks the arguments and adds each file's slot, the listers
-// take the slots' jobs, and a thread of its own writes.
+// own thread walks the arguments, adds each file's slot and writes the
+// ring's head; the listers take the slots' jobs.
 struct Listers {
     OrderedRing ring;
     OutStream listing;  // the run's real streams while the threads hold them
@@ -39,7 +39,6 @@ struct Listers {
     std::unique_ptr<FileJob[]> jobs;
     std::vector<std::unique_ptr<Run>> runs;  // one a lister: its streams and buffers
     std::vector<std::thread> threads;
-    std::thread writer;
 };
 
 // Sets the run to list its files on threads when it may have more than one

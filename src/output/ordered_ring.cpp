@@ -21,9 +21,17 @@ bool may_take_block(OrderedRing& ring, std::uint64_t number) REQUIRES(ring.mutex
     return ring.free_count > ring_head_reserve || (number == ring.head && ring.free_count != 0);
 }
 
-// A free block for slot `number`, once it may take one; nullptr once the ring has stopped.
-RingBlock* take_block(OrderedRing& ring, std::uint64_t number) REQUIRES(ring.mutex) {
-    while (!ring.stopped && !may_take_block(ring, number)) ring.room_changed.wait(ring.mutex);
+void write_or_wait(OrderedRing& ring) REQUIRES(ring.mutex);
+
+// A free block for slot `number`, once it may take one; nullptr once the
+// ring has stopped. The producer makes room itself, as the writer.
+RingBlock* take_block(OrderedRing& ring, std::uint64_t number, bool producer) REQUIRES(ring.mutex) {
+    while (!ring.stopped && !may_take_block(ring, number)) {
+        if (producer)
+            write_or_wait(ring);
+        else
+            ring.room_changed.wait(ring.mutex);
+    }
     if (ring.stopped) return nullptr;
     RingBlock* block = ring.free_blocks;
     ring.free_blocks = block->next;
@@ -67,11 +75,50 @@ bool write_chain(OrderedRing& ring, const RingBlock* chain) {
     return true;
 }
 
+
 // Whether the writer has something to do: blocks at the head, a head that is done.
 bool head_ready(OrderedRing& ring) REQUIRES(ring.mutex) {
     if (ring.head == ring.tail) return false;
     const RingSlot& slot = slot_of(ring, ring.head);
     return slot.first != nullptr || slot.done;
+}
+
+// The writer's: writes the head's blocks and moves past done slots as far as
+// it can without waiting; false when there was nothing to do.
+bool write_ready(OrderedRing& ring) REQUIRES(ring.mutex) {
+    bool wrote = false;
+    while (!ring.stopped && head_ready(ring)) {
+        wrote = true;
+        RingSlot& slot = slot_of(ring, ring.head);
+        if (slot.first != nullptr) {
+            RingBlock* chain = slot.first;
+            slot.first = slot.last = nullptr;
+            // The real streams are the writer's alone: the others go on meanwhile.
+            ring.mutex.unlock();
+            const bool written = write_chain(ring, chain);
+            ring.mutex.lock();
+            free_chain(ring, chain);
+            if (!written) stop(ring);
+            continue;
+        }
+        if (slot.ends_run) {
+            stop(ring);
+            break;
+        }
+        slot = RingSlot{};
+        ++ring.head;
+        ring.room_changed.notify_all();
+        // The new head's worker may take reserved blocks now, or its job.
+        if (ring.head < ring.tail && slot_of(ring, ring.head).job == SlotJob::at_head)
+            ring.work_changed.notify_all();
+    }
+    return wrote;
+}
+
+// The producer, which is the writer too, waits for room by writing what is
+// ready, or for the head to get something to write.
+void write_or_wait(OrderedRing& ring) REQUIRES(ring.mutex) {
+    if (!write_ready(ring) && !ring.stopped) ring.head_changed.wait(ring.mutex);
 }
 
 void drop_bytes(OutStream& out) {
@@ -105,9 +152,12 @@ bool ring_open(OrderedRing& ring, std::size_t pool_bytes, std::size_t slot_count
 
 std::uint64_t ring_add(OrderedRing& ring, bool holds_file) {
     MutexLock held(ring.mutex);
+    // What is ready is written as the slots are added, so that the head
+    // never waits for a walk that finds little.
+    write_ready(ring);
     while (!ring.stopped && (ring.tail - ring.head >= ring.slot_count ||
                              (holds_file && ring.files_waiting >= ring.files_waiting_most)))
-        ring.room_changed.wait(ring.mutex);
+        write_or_wait(ring);
     if (ring.stopped) return 0;
     RingSlot& slot = slot_of(ring, ring.tail);
     slot = RingSlot{};
@@ -143,7 +193,7 @@ std::uint64_t ring_take(OrderedRing& ring) {
     if (slot.holds_file) {
         slot.holds_file = false;
         --ring.files_waiting;
-        ring.room_changed.notify_all();
+        ring.head_changed.notify_one();
     }
     return number;
 }
@@ -169,35 +219,8 @@ bool ring_again(OrderedRing& ring, std::uint64_t number) {
 }
 
 bool ring_write_some(OrderedRing& ring) {
-    bool wrote = false;
-    ring.mutex.lock();
-    while (!ring.stopped && head_ready(ring)) {
-        wrote = true;
-        RingSlot& slot = slot_of(ring, ring.head);
-        if (slot.first != nullptr) {
-            RingBlock* chain = slot.first;
-            slot.first = slot.last = nullptr;
-            // The real streams are the writer's alone: the others go on meanwhile.
-            ring.mutex.unlock();
-            const bool written = write_chain(ring, chain);
-            ring.mutex.lock();
-            free_chain(ring, chain);
-            if (!written) stop(ring);
-            continue;
-        }
-        if (slot.ends_run) {
-            stop(ring);
-            break;
-        }
-        slot = RingSlot{};
-        ++ring.head;
-        ring.room_changed.notify_all();
-        // The new head's worker may take reserved blocks now, or its job.
-        if (ring.head < ring.tail && slot_of(ring, ring.head).job == SlotJob::at_head)
-            ring.work_changed.notify_all();
-    }
-    ring.mutex.unlock();
-    return wrote;
+    MutexLock held(ring.mutex);
+    return write_ready(ring);
 }
 
 void ring_write_all(OrderedRing& ring) {
@@ -231,7 +254,7 @@ void ring_hand(OutStream& out, bool flush) {
     RingBlock* block = nullptr;
     ring.mutex.lock();
     do {
-        block = number == 0 ? nullptr : take_block(ring, number);
+        block = number == 0 ? nullptr : take_block(ring, number, own_slot);
         if (block == nullptr) break;
         const std::size_t take = left < ring_block_size ? left : ring_block_size;
         ring.mutex.unlock();

@@ -9,14 +9,16 @@
 
 // The output of pieces listed on several threads, written in order: a
 // bounded ring of slots, numbered in the order in which the one-thread run
-// writes the pieces. The producer adds a slot at the tail, waiting while
-// the ring is full, and posts its job; a worker takes the lowest slot whose
-// job waits and lists it through ordered streams, which hand their bytes
-// to the slot in blocks of a fixed pool; the writer writes the head slot's
-// blocks to the real streams as they come, replaying each flush, and moves
-// past it once it is done. So both streams and their interleaving are the
-// one-thread run's. One mutex guards it all; every wait is a loop over its
-// predicate, and every change of state wakes those it may concern.
+// writes the pieces. The producer adds a slot at the tail and posts its job;
+// a worker takes the lowest slot whose job waits and lists it through
+// ordered streams, which hand their bytes to the slot in blocks of a fixed
+// pool; the writer writes the head slot's blocks to the real streams as
+// they come, replaying each flush, and moves past it once it is done. So
+// both streams and their interleaving are the one-thread run's. The
+// producer is the writer: it writes what is ready as it adds slots, and
+// while the ring is full, or the pool for a message of its own. One mutex
+// guards it all; every wait is a loop over its predicate, and every change
+// of state wakes those it may concern.
 
 constexpr std::size_t ring_block_size = 64 * 1024;
 // Blocks that only the head slot may take: it always goes on, however full
@@ -48,7 +50,7 @@ struct RingSlot {
 
 struct OrderedRing {
     Mutex mutex;
-    CondVar head_changed;  // the writer's: the head got blocks or is done
+    CondVar head_changed;  // the writer's: the head got blocks or is done, a file job was taken
     CondVar work_changed;  // the workers': a job waits, or the ring ends
     CondVar room_changed;  // a block or a slot came free
     // Set once by ring_open, before any other thread sees the ring.
@@ -80,8 +82,8 @@ bool ring_open(OrderedRing& ring, std::size_t pool_bytes, std::size_t slot_count
                OutStream& listing, OutStream& errors);
 
 // The producer's: a new slot at the tail, once there is room (for a job that
-// `holds_file`, room among those); 0 once the ring has stopped. Its job is
-// posted, or the producer fills it itself.
+// `holds_file`, room among those), writing meanwhile; 0 once the ring has
+// stopped. Its job is posted, or the producer fills it itself.
 std::uint64_t ring_add(OrderedRing& ring, bool holds_file = false) EXCLUDES(ring.mutex);
 void ring_post(OrderedRing& ring, std::uint64_t number, SlotJob job) EXCLUDES(ring.mutex);
 // No slot comes after those added.
@@ -96,10 +98,11 @@ void ring_finish(OrderedRing& ring, std::uint64_t number, bool ends_run) EXCLUDE
 // given back and its job waits to be laid out again at the head (true).
 bool ring_again(OrderedRing& ring, std::uint64_t number) EXCLUDES(ring.mutex);
 
-// The writer's: writes the head's blocks and moves past done slots, as far
-// as it can without waiting; false when there was nothing to do.
+// The writer's (the producer's): writes the head's blocks and moves past
+// done slots, as far as it can without waiting; false when there was
+// nothing to do.
 bool ring_write_some(OrderedRing& ring) EXCLUDES(ring.mutex);
-// Writes everything in order until the ring has ended and is empty, or stops.
+// Once the ring has ended: writes everything left in order, or until it stops.
 void ring_write_all(OrderedRing& ring) EXCLUDES(ring.mutex);
 
 // Stops the ring: nothing more is written, every wait ends.
@@ -107,6 +110,6 @@ void ring_stop(OrderedRing& ring) EXCLUDES(ring.mutex);
 bool ring_stopped(OrderedRing& ring) EXCLUDES(ring.mutex);
 
 // For an ordered stream: hands its buffered bytes to its slot (a slot of its
-// own when out.slot is 0), flushed or not. Once the ring has stopped the
+// own when out.slot is 0: the producer's), flushed or not. Once the ring has stopped the
 // stream fails and drops its bytes.
 void ring_hand(OutStream& out, bool flush) EXCLUDES(out.ring->mutex);

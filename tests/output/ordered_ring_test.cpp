@@ -161,22 +161,19 @@ TEST(OrderedRing, TheHeadReserveIsLeftForTheHead) {
     EXPECT_EQ(test.listed(), std::string(4 * b, 'a') + std::string(2 * b, 'b') + std::string(b, 'c'));
 }
 
-TEST(OrderedRing, AFullRingMakesTheProducerWaitForTheHeadToPass) {
+TEST(OrderedRing, AFullRingMakesTheProducerWriteTheHeadUntilItPasses) {
     TestRing test(8, 2);
     const std::uint64_t first = added(test.ring);
     added(test.ring, SlotJob::none);
-    std::uint64_t third = 0;
-    std::thread producer([&] { third = ring_add(test.ring); });
-    Piece head(test.ring, first);
-    head.text("first\n");
-    ring_finish(test.ring, first, false);
-    ring_write_some(test.ring);
-    producer.join();
+    std::thread lister([&] {
+        Piece head(test.ring, first);
+        head.text("first\n");
+        ring_finish(test.ring, first, false);
+    });
+    const std::uint64_t third = ring_add(test.ring);
+    lister.join();
     EXPECT_EQ(third, first + 2);
-    {
-        MutexLock held(test.ring.mutex);
-        EXPECT_EQ(test.ring.head, first + 1);
-    }
+    EXPECT_EQ(test.listed(), "first\n");
 }
 
 TEST(OrderedRing, AMessageOfTheProducerIsASlotOfItsOwn) {
@@ -240,37 +237,31 @@ TEST(OrderedRing, AStopInTheMiddleOfASlotEndsEveryWait) {
             sink = fdopen(pipe_ends[1], "w");
         }
         {
-            // 6 blocks, 4 slots: the slot behind the head holds all but the
-            // reserve, so a message of the walk waits for a block, a
-            // worker for a job, and the walk for a slot.
-            TestRing test(6, 4, sink);
+            // 7 blocks: the slot behind the head holds all but the reserve,
+            // so a message of the producer waits for a block, writing the
+            // head meanwhile, as a lister behind does and a worker for a job.
+            TestRing test(7, 4, sink);
             const std::uint64_t first = added(test.ring, SlotJob::taken);
             const std::uint64_t second = added(test.ring, SlotJob::taken);
             Piece behind(test.ring, second);
-            behind.blocks(2, 'b');
+            behind.blocks(3, 'b');
             std::thread block_waiter([&] { behind.blocks(1, 'c'); });
-            std::thread message_waiter([&] {
-                Piece message(test.ring, 0, true);
-                message.text("not found\n", true);
-                EXPECT_TRUE(message.out.failed);
-            });
-            for (;;) {
-                MutexLock held(test.ring.mutex);
-                if (test.ring.tail == second + 2) break;
-            }
-            added(test.ring, SlotJob::taken);
-            std::thread slot_waiter([&] { EXPECT_EQ(ring_add(test.ring), 0u); });
             std::thread worker([&] { EXPECT_EQ(ring_take(test.ring), 0u); });
-            Piece head(test.ring, first);
-            head.blocks(2, 'a');
-            head.text("end\n", true);
-            ring_finish(test.ring, first, stop == Stop::memory);
+            std::thread head_lister([&] {
+                Piece head(test.ring, first);
+                head.text("end\n", true);
+                ring_finish(test.ring, first, stop == Stop::memory);
+            });
+            Piece message(test.ring, 0, true);
+            message.text("not found\n", true);
+            EXPECT_TRUE(message.out.failed);
+            EXPECT_EQ(ring_add(test.ring), 0u);
             ring_write_all(test.ring);
-            for (std::thread* thread : {&block_waiter, &slot_waiter, &message_waiter, &worker}) thread->join();
+            for (std::thread* thread : {&block_waiter, &worker, &head_lister}) thread->join();
             EXPECT_TRUE(behind.out.failed);
             EXPECT_TRUE(ring_stopped(test.ring));
             if (stop == Stop::memory) {
-                EXPECT_EQ(test.listed(), std::string(2 * ring_block_size, 'a') + "end\n");
+                EXPECT_EQ(test.listed(), "end\n");
             } else {
                 EXPECT_TRUE(test.listing.failed);
             }
@@ -310,7 +301,7 @@ TEST(OrderedRing, ManyWorkersAndTheWriterKeepTheOrder) {
                 ring_finish(test.ring, number, false);
             }
         });
-    std::thread writer([&] { ring_write_all(test.ring); });
+    // This thread adds the slots and writes, as the program's own does.
     for (int n = 1; n <= pieces; ++n) {
         if (n % 50 == 0) {
             Piece message(test.ring, 0, true);
@@ -319,7 +310,7 @@ TEST(OrderedRing, ManyWorkersAndTheWriterKeepTheOrder) {
         added(test.ring);
     }
     ring_end(test.ring);
-    writer.join();
+    ring_write_all(test.ring);
     for (std::thread& worker : workers) worker.join();
     // The walk's messages take slots of their own, in their place.
     std::string listed;
