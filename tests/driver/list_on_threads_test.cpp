@@ -198,10 +198,10 @@ TEST(ListOnThreads, AFailingOutputEndsARunWhoseMessagesWaitForRoom) {
     std::vector<std::string> args;
     const Bytes song = long_song(8);
     for (int n = 0; n < 40; ++n) {
-        const std::string name = "L" + std::to_string(10 + n) + ".RCP";
-        write_file(dir + "/" + name, song);
-        args.push_back(name);
-        args.push_back("MISSING" + std::to_string(n) + ".RCP");
+        const std::string number = std::to_string(10 + n);
+        write_file(dir + "/L" + number + ".RCP", song);
+        args.push_back(dir + "/L" + number + ".RCP");
+        args.push_back(dir + "/MISSING" + number + ".RCP");
     }
     for (const char* jobs : {"--jobs=2", "--jobs=4", "--jobs=8"}) {
         SCOPED_TRACE(jobs);
@@ -216,7 +216,7 @@ TEST(ListOnThreads, AFailingOutputEndsARunWhoseMessagesWaitForRoom) {
         const std::string told = read_all(err_fd);
         close(err_fd);
         EXPECT_EQ(end.status, 1);
-        EXPECT_TRUE(told.find(not_found("MISSING39.RCP")) == std::string::npos) << told;
+        EXPECT_TRUE(told.find("MISSING49.RCP") == std::string::npos) << told;
     }
 }
 
