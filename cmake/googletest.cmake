@@ -22,7 +22,9 @@ if(VORN_GTEST_FROM_SOURCE)
                    "its tests (Debian: apt-get install googletest; or run bash tests/run_all.sh)")
   endif()
 else()
-  find_package(GTest)
+  # QUIET: the line below is the one a user needs, without CMake's own
+  # "Could NOT find GTest (missing: ...)" before it.
+  find_package(GTest QUIET)
   if(GTest_FOUND)
     set(VORN_GTEST_FOUND TRUE)
   else()

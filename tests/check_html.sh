@@ -2,8 +2,9 @@
 # The pages of --html for the demo song and the song builder's songs (the
 # fuzz seeds: every kind of record, damaged headers and blocks, deep
 # repeats, 40 track blocks), with and without /M and /T: each page valid
-# HTML5 by tidy, and opened in headless Chromium by tests/html/check_pages.py.
-# Leaves a screenshot of the demo song's page in BUILD_DIR/html-demo.png.
+# HTML5 by tidy, and opened in headless Chromium by tests/html/check_pages.py;
+# and no page holds a script. Leaves screenshots of the demo song's page in
+# BUILD_DIR/html-demo.png (and -zoom2, -zoom4, -dark).
 #   tests/check_html.sh [BUILD_DIR]     (default build/release)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,6 +27,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bash "$root/tests/seed_songs.sh" "$build" "$work/songs"
 cp "$root/examples/DEMO.RCP" "$work/songs/DEMO.RCP"
+# Crowded marks, controller ramps, lanes whose measures differ.
+"$build/tests/page_songs" "$work/songs"
 
 status=0
 for switches in "" "/M2-3" "/T2"; do
@@ -37,6 +40,7 @@ for switches in "" "/M2-3" "/T2"; do
   for page in "$work/$name"/*.html; do
     # Errors and warnings alike.
     tidy -q -e "$page" >"$work/tidy.txt" 2>&1 || { echo "tidy: $name/$(basename "$page")"; cat "$work/tidy.txt"; status=1; }
+    if grep -qi '<script' "$page"; then echo "a script in $name/$(basename "$page")"; status=1; fi
   done
   # The whole songs are wide enough for the labels' test; a range or one track may not be.
   wide=()
@@ -44,5 +48,7 @@ for switches in "" "/M2-3" "/T2"; do
   "$python" "$root/tests/html/check_pages.py" "$work/$name" "$work/$name.jsonl" "$work/$name.png" "${wide[@]}" || status=1
 done
 cp "$work/pages.png" "$build/html-demo.png"
-[ "$status" -eq 0 ] && echo "check_html.sh: every page valid HTML5 and right in Chromium; the demo's page in $build/html-demo.png"
+for view in zoom2 zoom4 dark; do cp "$work/pages-$view.png" "$build/html-demo-$view.png"; done
+[ "$status" -eq 0 ] && echo "check_html.sh: every page valid HTML5 and right in Chromium; the demo's page in $build/html-demo.png" \
+  "(-zoom2, -zoom4 and -dark beside it)"
 exit "$status"

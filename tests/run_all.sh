@@ -14,8 +14,8 @@
 #   windows       the Windows build with its suite under wine
 #   cross-check   the native program against vorn.exe
 # Each step named runs, in this order, even when an earlier one fails; the
-# last line says which passed and what each counted, and the status is 0
-# only when all did.
+# last line says which passed, what each counted and why tests were skipped,
+# and the status is 0 only when all did.
 #   tests/run_all.sh [STEP...]     (no STEP: every one, as CI; JOBS=n for n
 #                                   parallel jobs, default every CPU)
 set -euo pipefail
@@ -48,7 +48,7 @@ packaging() {
 }
 json_schema() { release_suite && bash tests/check_json.sh build/release; }
 html() { release_suite && bash tests/check_html.sh build/release; }
-layers() { bash tests/check_layers.sh; }
+layers() { bash tests/check_layers.sh && bash tests/check_layers_test.sh; }
 sanitize() {
   cmake --preset sanitize && cmake --build --preset sanitize -j"$JOBS" && ctest --preset sanitize -j"$JOBS"
 }
@@ -80,6 +80,12 @@ program_only() {
         nlohmann_json) grep -q '^-- nlohmann-json not found: .*apt-get install nlohmann-json3-dev' <<<"$said" ;;
       esac || { echo "program-only: with $hidden hidden, configure did not name $package:"; cat "$log-configure.txt"; return 1; }
     done
+    # The project's own line is the only word on a missing dependency.
+    if grep -q 'Could NOT find' "$log-configure.txt"; then
+      echo "program-only: with ${hidden:-nothing} hidden, configure printed CMake's own line on it:"
+      cat "$log-configure.txt"
+      return 1
+    fi
     # Every target of the build, the preset's and the default one alike.
     cmake --build "$build" -j"$JOBS" >"$log-build.txt" 2>&1 || { cat "$log-build.txt"; return 1; }
     built=$(find "$build" -name '*.o' -path '*.dir/*' -not -path '*/_CMakeLTOTest*' |
@@ -105,11 +111,39 @@ cross_check() {
     bash tests/windows/cross_check.sh build/release build/windows
 }
 
-# What a step's log counted: for a ctest run, its tests passed, failed and
-# skipped (a rerun of the failed ones settles which of those failed); for
-# the cross-check, its cases.
-figures() {
+# Why a step's tests were skipped, as their skip messages say, with how many
+# gave each: "[2: no iconv with a CP932 converter here; 1: ...]". GoogleTest
+# writes them into the logs of the step's ctest runs (only those made since
+# the step began count); the cross-check says them in its own output.
+skip_reasons() {
+  local step=$1 logs_made=()
+  case $step in
+    release | sanitize | tsan | libcxx | windows)
+      mapfile -t logs_made < <(find "build/$step/Testing/Temporary" -maxdepth 1 \
+        \( -name LastTest.log -o -name FirstRun.log \) -newer "$logs/.$step-started" 2>/dev/null) ;;
+  esac
   awk '
+    FILENAME != step_log && /: Skipped$/ {
+      reason = ""
+      if ((getline reason) <= 0 || reason ~ /^\[  SKIPPED \]/) reason = "no reason given"
+      count[reason]++
+    }
+    FILENAME == step_log && /^cross-check: the [0-9]+ console cases skipped: / {
+      n = $3
+      sub(/^cross-check: the [0-9]+ console cases skipped: /, "")
+      count[$0] += n
+    }
+    END {
+      for (reason in count) printf "%d: %s\n", count[reason], reason
+    }' step_log="$logs/$step.txt" "${logs_made[@]}" "$logs/$step.txt" |
+    sort -t: -k1,1nr -k2 | awk '{ joined = joined (NR > 1 ? "; " : "") $0 } END { if (NR) print "[" joined "]" }'
+}
+
+# What a step's log counted: for a ctest run, its tests passed, failed and
+# skipped (a rerun of the failed ones settles which of those failed), with
+# why they were skipped; for the cross-check, its cases.
+figures() {
+  awk -v reasons="$2" '
     / tests passed, [0-9]+ tests failed out of [0-9]+$/ {
       runs++
       if (runs == 1) { total = $NF; first_failed = $(NF - 5) }
@@ -120,11 +154,13 @@ figures() {
     listing && /\((Skipped|Disabled)\)$/ { skipped++; next }
     { listing = 0 }
     /^cross-check: [0-9]+ passed, [0-9]+ failed, [0-9]+ skipped$/ {
-      cases = sprintf("%d cases: %d passed, %d failed, %d skipped, ", $2 + $4 + $6, $2, $4, $6)
+      cases = sprintf("%d cases: %d passed, %d failed, %d skipped%s, ", $2 + $4 + $6, $2, $4, $6,
+        ($6 && reasons != "") ? " " reasons : "")
     }
     END {
       if (runs) {
-        printf "%d tests: %d passed, %d failed, %d skipped, ", total, total - failed - skipped, failed, skipped
+        printf "%d tests: %d passed, %d failed, %d skipped", total, total - failed - skipped, failed, skipped
+        printf "%s, ", (skipped && reasons != "") ? " " reasons : ""
         if (runs > 1) printf "%d failed at first and ran again, ", first_failed
       }
       printf "%s", cases
@@ -137,8 +173,9 @@ for step in "${chosen[@]}"; do
   echo "=== run_all.sh: $step"
   started=$SECONDS
   status=0
+  touch "$logs/.$step-started"
   ${step//-/_} 2>&1 | tee "$logs/$step.txt" || status=$?
-  figure=$(figures "$logs/$step.txt")
+  figure=$(figures "$logs/$step.txt" "$(skip_reasons "$step")")
   if [ "$status" -eq 0 ]; then
     passed=$((passed + 1))
     summary+=("$step ok (${figure}$((SECONDS - started)) s)")

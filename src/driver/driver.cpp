@@ -93,6 +93,9 @@ bool list_found(Run& run, const std::string& prefix, const std::string& name_pat
 // line shows its path below the walk's top.
 void list_walk_file(Run& run, TreeWalk& walk, FindEntry& entry) {
     InputFile file = open_walk_file(walk, entry, run.input_buffer);
+    // The threads may hold the descriptors that the one-thread run would have.
+    if (!file.open && file.no_descriptors && give_back_descriptors(run))
+        file = open_walk_file(walk, entry, run.input_buffer);
     entry.name = walk.below + entry.name;
     entry.shown_name = shown_name(walk.below) + entry.shown_name;
     std::string shown_path = shown_name(walk.top) + entry.shown_name;
@@ -122,25 +125,28 @@ std::string opened_folder(const TreeWalk& walk) {
 // Lists the song files matching `name_pattern` in the folder `prefix` and in
 // every folder below it, each folder's own files before its subfolders; one
 // not-found message when there is none. A folder that cannot be read is
-// named, and the walk goes on without it. False when no song file was found
-// or a folder could not be read.
-bool list_tree(Run& run, const std::string& prefix, const std::string& name_pattern) {
+// named, and the walk goes on without it; a song named in full
+// (`named_file`, or "") that it holds is still listed first, as a folder
+// that may be searched but not read gives it. False when no song file was
+// found or a folder could not be read.
+bool list_tree(Run& run, const std::string& prefix, const std::string& name_pattern,
+               const std::string& named_file) {
     bool found = false;
     bool all_read = true;
     TreeWalk walk;
-    start_walk(walk, prefix, name_pattern);
+    start_walk(walk, prefix, name_pattern, named_file);
     while (next_folder(walk)) {
-        if (walk.unreadable) {
-            report_cannot_read(run, shown_folder(walk).c_str(), opened_folder(walk));
-            all_read = false;
-            continue;
-        }
+        if (walk.unreadable && walk.no_descriptors && give_back_descriptors(run) && !read_folder_again(walk)) break;
         FindEntry entry;
         while (find_next(walk.search, entry)) {
             if (!is_rcp_name(entry.name)) continue;
             found = true;
             list_walk_file(run, walk, entry);
             if (run_stopped(run)) return true;
+        }
+        if (walk.unreadable) {
+            report_cannot_read(run, shown_folder(walk).c_str(), opened_folder(walk));
+            all_read = false;
         }
     }
     if (!found) report_not_found(run, shown_name(prefix + name_pattern).c_str());
@@ -151,7 +157,7 @@ bool list_tree(Run& run, const std::string& prefix, const std::string& name_patt
 // tree; false when none was found or a folder could not be read.
 bool list_folder(Run& run, const std::string& folder) {
     constexpr const char* every_name = "*.*";
-    if (run.options.recursive) return list_tree(run, folder, every_name);
+    if (run.options.recursive) return list_tree(run, folder, every_name, "");
     if (list_found(run, folder, every_name)) return true;
     report_not_found(run, shown_name(folder + every_name).c_str());
     return false;
@@ -176,7 +182,8 @@ bool list_argument(Run& run, const std::string& argument) {
     if (run.options.recursive && !has_wildcard(name) && is_directory(argument))
         return list_folder(run, argument + folder_separator);
     const std::string pattern = split.base_name + (is_rcp_extension(split.extension) ? split.extension : ".*");
-    if (run.options.recursive) return list_tree(run, prefix, pattern);
+    if (run.options.recursive)
+        return list_tree(run, prefix, pattern, is_plain_name(name) && is_rcp_name(name) ? name : "");
     // A song named in full is looked up, not searched for: a shell's
     // expansion of thousands of names then costs no directory read each.
     if (!has_wildcard(name) && is_rcp_name(name)) {
@@ -434,7 +441,7 @@ void list_song(Run& run, InputFile& file, const char* shown_path, const FindEntr
         return;
     }
     if (run.pages != nullptr) {
-        begin_song_page(*run.pages, song, entry);
+        begin_song_page(*run.pages, song, entry, shown_path);
     } else if (options.json) {
         write_file_json(run.listing, shown_path, opened_path, entry);
         write_song_json(run.listing, song, options.listing);

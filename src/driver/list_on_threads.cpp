@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <new>
-#include <system_error>
 #include <utility>
 
 #include "driver/driver.h"
@@ -11,6 +10,7 @@
 #include "system/names.h"
 #include "system/processors.h"
 #include "system/terminal.h"
+#include "system/threads.h"
 
 namespace {
 
@@ -20,9 +20,9 @@ constexpr std::size_t lister_listing_room = ring_block_size;
 constexpr std::size_t lister_errors_room = 4 * 1024;
 // What must be left free once the pool and the threads are had (a thread's
 // stack counts against a limit on the address space): the run's own
-// allocations as one thread makes them, a folder's names and a song's body
-// and measures among them, with room to spare.
-constexpr std::size_t room_left_for_the_run = std::size_t{2} << 20;
+// allocations as one thread makes them, a folder of thousands of names and
+// a song's body and measures among them, with room to spare.
+constexpr std::size_t room_left_for_the_run = std::size_t{4} << 20;
 // The descriptors that a run on one thread may hold at once.
 constexpr std::size_t one_thread_descriptors = 16;
 
@@ -33,11 +33,7 @@ std::size_t lister_share() {
 }
 
 // The threads that the run asks for, before memory and descriptors are counted.
-int jobs_wanted(const Options& options) {
-    if (options.jobs != 0) return options.jobs;
-    int usable = usable_processors();
-    return usable < default_jobs_at_most ? usable : default_jobs_at_most;
-}
+int jobs_wanted(const Options& options) { return options.jobs != 0 ? options.jobs : default_jobs(); }
 
 // The bytes are laid out as the real streams lay them out: their line ends,
 // and the guard of the texts from outside for a terminal.
@@ -68,15 +64,18 @@ std::unique_ptr<Run> make_lister_run(Run& run, Listers& listers) {
     return lister;
 }
 
-// Lists one job into its slot. Memory that runs out is the run's failure
-// only at the head; elsewhere the bytes are dropped and the job waits to be
-// laid out again there.
+// Lists one job into its slot. Memory that runs out while nothing of the
+// slot is written is no failure: the bytes are dropped and the job waits to
+// be laid out again at the head, once; else it is the run's failure.
 void list_job(Listers& listers, Run& lister, FileJob& job, std::uint64_t number) {
     lister.listing.slot = number;
     lister.errors.slot = number;
     const bool lacked_before = lister.out_of_memory;
     lister.out_of_memory = false;
+    // Standard input is read once.
+    lister.lack_is_retried = job.kind != JobKind::standard_input;
     bool thrown = false;
+    bool claimed = false;
     // A file that cannot be opened for want of descriptors while the other
     // listers hold theirs is no failure either.
     bool no_descriptor = false;
@@ -86,33 +85,36 @@ void list_job(Listers& listers, Run& lister, FileJob& job, std::uint64_t number)
         } else {
             if (job.kind == JobKind::open_by_path) {
                 job.file = open_input(job.opened_path, lister.input_buffer);
-                no_descriptor = job.file.out_of_descriptors;
-            } else if (job.file.open && job.file.buffer != nullptr) {
-                // Opened where the walk was: read through this lister's buffer.
-                job.file.buffer = lister.input_buffer.bytes.get();
+                no_descriptor = job.file.no_descriptors;
+            } else if (job.file.open) {
+                // Opened where the walk was: read through this lister's
+                // buffer, from its start.
+                rewind_input(job.file, lister.input_buffer);
             }
             if (!no_descriptor) list_opened(lister, job.file, job.shown_path.c_str(), job.entry, job.opened_path);
         }
     } catch (const std::bad_alloc&) {
-        report_no_memory(lister);
-        thrown = true;
+        claimed = lister.lack_is_retried && ring_claim_lack(lister.listing);
+        lister.lack_is_retried = false;
+        if (!claimed) {
+            report_no_memory(lister);
+            thrown = true;
+        }
     }
+    lister.lack_is_retried = false;
     bool again = false;
-    if (lister.out_of_memory || no_descriptor) {
+    if ((claimed || lister.out_of_memory || no_descriptor) && job.kind != JobKind::standard_input) {
         // Read again from its start, through whichever lister takes it. The
-        // job is in its place before the slot may be taken again; at the
-        // head the lack is the one-thread run's, and the job stays here.
+        // job is in its place before the slot may be taken again; where the
+        // ring refuses, the lack is the one-thread run's, and the job stays here.
         if (job.kind == JobKind::open_by_path) job.file = InputFile{};
-        job.file.held_length = 0;
-        job.file.position = 0;
-        job.file.at_end = false;
         FileJob& place = listers.jobs[number % listers.ring.slot_count];
         place = std::move(job);
         again = ring_again(listers.ring, number);
         if (!again) job = std::move(place);
     }
     lister.out_of_memory = again ? lacked_before : lister.out_of_memory || lacked_before;
-    // At the head it is the one-thread run's message.
+    // Where it is not laid out again it is the one-thread run's message.
     if (no_descriptor && !again) list_opened(lister, job.file, job.shown_path.c_str(), job.entry, job.opened_path);
     if (again) {
         lister.listing.used = 0;
@@ -144,7 +146,12 @@ void give_streams_back(Run& run, Listers& listers) {
 void join_threads(Listers& listers) {
     ring_end(listers.ring);
     ring_write_all(listers.ring);
-    for (std::thread& thread : listers.threads) thread.join();
+    for (SystemThread& thread : listers.threads) join_thread(thread);
+}
+
+void run_lister(void* role) {
+    ListerRole& taken = *static_cast<ListerRole*>(role);
+    list_jobs(*taken.listers, *taken.run);
 }
 
 // Starts a lister for each lister run; a lister that cannot be started
@@ -153,14 +160,21 @@ void join_threads(Listers& listers) {
 bool start_threads(Listers& listers) {
     try {
         listers.threads.reserve(listers.runs.size());
-        for (std::unique_ptr<Run>& lister : listers.runs)
-            listers.threads.emplace_back(list_jobs, std::ref(listers), std::ref(*lister));
-    } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
+        return false;
     }
-    void* room = std::malloc(room_left_for_the_run);
+    for (std::size_t k = 0; k < listers.runs.size(); ++k) {
+        listers.roles[k] = {&listers, listers.runs[k].get()};
+        SystemThread thread;
+        if (!start_thread(thread, run_lister, &listers.roles[k], thread_stack_size)) break;
+        listers.threads.push_back(thread);
+    }
+    // Kept in a volatile place, the trial allocation is made: a compiler may
+    // drop a pair of malloc and free whose pointer nothing reads.
+    void* volatile room = std::malloc(room_left_for_the_run);
+    const bool had = room != nullptr;
     std::free(room);
-    return room != nullptr && !listers.threads.empty();
+    return had && !listers.threads.empty();
 }
 
 // Whether the run lists one file at most: one argument that is "-" or names
@@ -213,6 +227,8 @@ std::unique_ptr<Listers> open_listers(Run& run) {
     } catch (const std::bad_alloc&) {
         opened = false;
     }
+    listers->roles.reset(new (std::nothrow) ListerRole[static_cast<std::size_t>(wanted)]);
+    if (listers->roles == nullptr) opened = false;
     for (int k = 0; opened && k < wanted; ++k) {
         std::unique_ptr<Run> lister = make_lister_run(run, *listers);
         if (lister == nullptr) break;
@@ -251,4 +267,18 @@ void close_listers(Run& run, Listers& listers) {
     for (const std::unique_ptr<Run>& lister : listers.runs)
         if (lister->out_of_memory) run.out_of_memory = true;
     give_streams_back(run, listers);
+}
+
+int default_jobs() {
+    int usable = usable_processors();
+    return usable < default_jobs_at_most ? usable : default_jobs_at_most;
+}
+
+bool give_back_descriptors(Run& run) {
+    if (run.listers == nullptr) return false;
+    // The walk's own bytes go before what it finds next, as on one thread.
+    ring_hand(run.listing, false);
+    ring_hand(run.errors, false);
+    ring_write_handed(run.listers->ring);
+    return true;
 }

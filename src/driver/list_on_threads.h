@@ -3,19 +3,23 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver/run.h"
 #include "output/ordered_ring.h"
 #include "system/dir_search.h"
 #include "system/input_file.h"
+#include "system/threads.h"
 
 // The memory that the files listed ahead of the one being written may hold,
 // their inputs and the listers' own buffers included.
 constexpr std::size_t listing_budget = std::size_t{16} << 20;
 // The threads that the run takes unless --jobs says otherwise, at most.
 constexpr int default_jobs_at_most = 8;
+
+// The threads that a run takes unless --jobs says otherwise: one for each
+// processor the process may use, at most default_jobs_at_most.
+int default_jobs();
 
 // A file that the walk over the arguments has found, for a lister to list.
 enum class JobKind { open_by_path, opened, standard_input };
@@ -30,6 +34,13 @@ struct FileJob {
 // The threads that list the files of a run into the ordered ring: the run's
 // own thread walks the arguments, adds each file's slot and writes the
 // ring's head; the listers take the slots' jobs.
+struct Listers;
+// What a lister thread is given to run on.
+struct ListerRole {
+    Listers* listers = nullptr;
+    Run* run = nullptr;
+};
+
 struct Listers {
     OrderedRing ring;
     OutStream listing;  // the run's real streams while the threads hold them
@@ -38,7 +49,8 @@ struct Listers {
     // there before it posts the slot, its lister takes it after.
     std::unique_ptr<FileJob[]> jobs;
     std::vector<std::unique_ptr<Run>> runs;  // one a lister: its streams and buffers
-    std::vector<std::thread> threads;
+    std::unique_ptr<ListerRole[]> roles;     // one a lister
+    std::vector<SystemThread> threads;
 };
 
 // Sets the run to list its files on threads when it may have more than one
@@ -49,6 +61,11 @@ std::unique_ptr<Listers> open_listers(Run& run);
 // Writes out everything handed over, ends the threads, and gives the run
 // its streams back, marked as the one-thread run would have left them.
 void close_listers(Run& run, Listers& listers);
+// Before the walk opens a file or folder again that it could not open for
+// want of descriptors: every file handed over is listed and written first,
+// so that the listers hold none, and the run goes on as one thread lists.
+// False when the run holds no listers, so that nothing was given back.
+bool give_back_descriptors(Run& run);
 // Hands a file over in its place in the order. `job.file` is open already
 // for JobKind::opened (or not open: the lister gives its message).
 void hand_job(Run& run, FileJob&& job);

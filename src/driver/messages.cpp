@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "driver/message_json.h"
 #include "driver/song_pages.h"
+#include "output/ordered_ring.h"
 #include "system/system_stream.h"
 #include "text/text_line.h"
 
@@ -66,6 +68,8 @@ void report_foreign_file(Run& run, const char* path, std::string_view opened_pat
 }
 
 void report_no_memory(Run& run) {
+    // Where nothing of the file is written yet, it is listed again at the head.
+    if (run.lack_is_retried && ring_claim_lack(run.listing)) throw std::bad_alloc();
     run.out_of_memory = true;
     give_message(run, no_memory);
 }

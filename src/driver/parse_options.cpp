@@ -49,6 +49,15 @@ int jobs_number(const char* text) {
     return value;
 }
 
+// The value of an option given as the next argument, which is then passed
+// over; null where there is none. An argument that begins with "--" is the
+// next option, not a value, so that a forgotten value never makes a folder
+// named "--json"; "--html=--x" still names one.
+const char* next_value(int& i, int argc, const char* const* argv) {
+    if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) return nullptr;
+    return argv[++i];
+}
+
 // --jobs N or --jobs=N, at argv[i]; the value's argument is passed over.
 // False for a long option of another name.
 bool take_jobs(int& i, int argc, const char* const* argv, CommandLine& command) {
@@ -58,9 +67,9 @@ bool take_jobs(int& i, int argc, const char* const* argv, CommandLine& command) 
     const char* value = nullptr;
     if (argument[6] == '=') {
         value = argument + 7;
-    } else if (i + 1 < argc) {
-        value = argv[++i];
-        typed = typed + " " + value;
+    } else {
+        value = next_value(i, argc, argv);
+        if (value != nullptr) typed = typed + " " + value;
     }
     command.options.jobs = jobs_number(value);
     if (command.options.jobs == 0) command.bad_jobs = typed;
@@ -128,11 +137,15 @@ CommandLine parse_options(int argc, const char* const* argv) {
             }
             if (std::strncmp(argument + 2, "html", 4) == 0 && (argument[6] == '\0' || argument[6] == '=')) {
                 // The folder follows the "=", or is the next argument.
-                const char* folder = argument[6] == '=' ? argument + 7 : (i + 1 < argc ? argv[++i] : "");
+                const char* folder = argument[6] == '=' ? argument + 7 : next_value(i, argc, argv);
                 options.html = true;
-                options.html_folder = folder;
-                if (options.html_folder.empty())
+                options.html_folder = folder != nullptr ? folder : "";
+                // A missing folder ends the reading, as a bad number of --jobs
+                // does: "--html --help" is an error, not the help.
+                if (options.html_folder.empty()) {
                     command.option_error = "vorn: option '--html' needs a folder (vorn --help lists the options)\n";
+                    return command;
+                }
                 continue;
             }
             if (take_jobs(i, argc, argv, command)) {

@@ -8,33 +8,77 @@
 
 namespace {
 
-// A file that this program wrote carries its mark near the start.
+// A page is a regular file that this program wrote: it carries the mark near
+// its start. Anything else at a page's name (a link, a fifo, a folder, a
+// file of the user's) is foreign.
 enum class PageState { absent, ours, foreign };
-PageState page_state(const std::string& path) {
+struct PageLook {
+    PageState state = PageState::absent;
+    FileIdentity identity;
+    bool empty = false;
+};
+PageLook look_at_page(const std::string& path) {
     char start[512];
     std::size_t got = 0;
-    FileStart read = read_file_start(path, start, sizeof start, got);
-    if (read == FileStart::absent) return PageState::absent;
+    PageLook look;
+    FileStart read = read_file_start(path, start, sizeof start, got, look.identity);
+    if (read == FileStart::absent) return look;
+    look.empty = read == FileStart::read && got == 0;
     bool marked = read == FileStart::read &&
                   std::string_view(start, got).find(html_generator_mark) != std::string_view::npos;
-    return marked ? PageState::ours : PageState::foreign;
+    look.state = marked ? PageState::ours : PageState::foreign;
+    return look;
 }
 
 void page_error(Run& run, PageRun& pages, const char* before, const std::string& path, const char* after) {
     write_named_error(run.errors, before, path, after);
     out_flush(run.errors);
     pages.failed = true;
+    // Nothing of the run is put in place.
+    remove_temporary_files(pages.written);
 }
 
-// Replaces the file `name` of the folder with `page`, unless a file of that
-// name is none of this program's.
-bool put_page(Run& run, PageRun& pages, const std::string& name, const HtmlPage& page) {
-    const std::string path = pages.folder + name;
-    if (page_state(path) == PageState::foreign) {
-        page_error(run, pages, "vorn: '", path, "' is no page of vorn; it is left as it is\n");
+void refuse_foreign(Run& run, PageRun& pages, const std::string& path) {
+    page_error(run, pages, "vorn: '", path, "' is no page of vorn; it is left as it is\n");
+}
+
+// The number of a page's file name (four digits at least, as
+// page_file_name writes it), or 0 for any other name.
+int page_number_of(const std::string& name) {
+    constexpr std::string_view extension = ".html";
+    if (name.size() < 4 + extension.size() || name.size() > 9 + extension.size() ||
+        !std::string_view(name).ends_with(extension))
+        return 0;
+    int number = 0;
+    for (std::size_t at = 0; at + extension.size() < name.size(); ++at) {
+        if (name[at] < '0' || name[at] > '9') return 0;
+        number = number * 10 + (name[at] - '0');
+    }
+    return number > 0 && page_file_name(number) == name ? number : 0;
+}
+
+// Files of the temporary names that an ended run left: its own (with the
+// mark) and those it made but had not yet written.
+void remove_left_temporaries(const std::string& folder) {
+    std::vector<std::string> names;
+    folder_names(folder, names);
+    for (const std::string& name : names) {
+        if (!is_temporary_name(name)) continue;
+        PageLook look = look_at_page(folder + name);
+        if (look.state == PageState::ours || look.empty) remove_file(folder + name);
+    }
+}
+
+// Puts the page written at `temporary` in place as `path`, when what is
+// there may still be replaced: looked at once more, just before the rename.
+bool put_in_place(Run& run, PageRun& pages, const std::string& temporary, const std::string& path) {
+    PageLook look = look_at_page(path);
+    if (look.state == PageState::foreign) {
+        refuse_foreign(run, pages, path);
         return false;
     }
-    if (!write_file_replacing(path, path + ".tmp", page.text)) {
+    bool replace = look.state == PageState::ours;
+    if ((replace && !is_same_file(path, look.identity)) || !move_file(temporary, path, replace)) {
         page_error(run, pages, "vorn: cannot write '", path, "'\n");
         return false;
     }
@@ -42,6 +86,10 @@ bool put_page(Run& run, PageRun& pages, const std::string& name, const HtmlPage&
 }
 
 }  // namespace
+
+bool write_temporary_page(PageRun& pages, const HtmlPage& page, std::string& temporary) {
+    return write_temporary_file(pages.folder, pages.names, page.text, temporary);
+}
 
 bool begin_pages(Run& run, PageRun& pages) {
     const std::string& folder = run.options.html_folder;
@@ -56,19 +104,31 @@ bool begin_pages(Run& run, PageRun& pages) {
     }
     pages.folder = folder;
     if (pages.folder.back() != '/' && pages.folder.back() != folder_separator) pages.folder += folder_separator;
+    LockResult locked = lock_folder(pages.folder, pages.lock);
+    if (locked == LockResult::busy) {
+        page_error(run, pages, "vorn: another run of vorn is writing into '", folder, "'\n");
+        return false;
+    }
+    if (locked == LockResult::failed) {
+        page_error(run, pages, "vorn: cannot lock the folder '", folder, "'\n");
+        return false;
+    }
+    start_temporary_names(pages.names);
+    remove_left_temporaries(pages.folder);
     // The catalogue is checked first, so that a folder of other files is left before any page is written.
     const std::string index = pages.folder + "index.html";
-    if (page_state(index) == PageState::foreign) {
-        page_error(run, pages, "vorn: '", index, "' is no page of vorn; it is left as it is\n");
+    if (look_at_page(index).state == PageState::foreign) {
+        refuse_foreign(run, pages, index);
         return false;
     }
     return true;
 }
 
-void begin_song_page(PageRun& pages, const SongHeader& header, const FindEntry& entry) {
+void begin_song_page(PageRun& pages, const SongHeader& header, const FindEntry& entry, const char* shown_path) {
     pages.song = std::make_unique<SongPage>();
     pages.song->header = header;
     pages.song->shown_name = entry.shown_name;
+    pages.song->shown_path = shown_path;
 }
 
 void add_track_lane(PageRun& pages, const ListingSwitches& switches, const LoadedTrack& track) {
@@ -84,7 +144,18 @@ bool finish_song_page(Run& run, PageRun& pages) {
     // One buffer for every page: it keeps the room the largest one took.
     pages.page.text.clear();
     write_song_page(pages.page, *song);
-    if (!put_page(run, pages, page_file_name(number), pages.page)) return false;
+    // A name that cannot be replaced ends the run before more is written.
+    const std::string path = pages.folder + page_file_name(number);
+    if (look_at_page(path).state == PageState::foreign) {
+        refuse_foreign(run, pages, path);
+        return false;
+    }
+    std::string temporary;
+    if (!write_temporary_page(pages, pages.page, temporary)) {
+        page_error(run, pages, "vorn: cannot write '", path, "'\n");
+        return false;
+    }
+    pages.written.paths.push_back(std::move(temporary));
     pages.pages = number;
     pages.rows.push_back(catalogue_row(*song, number));
     return true;
@@ -110,16 +181,38 @@ bool finish_pages(Run& run, PageRun& pages) {
     if (pages.failed) return false;
     pages.page.text.clear();
     write_catalogue(pages.page, pages.rows);
-    if (!put_page(run, pages, "index.html", pages.page)) return false;
+    const std::string index = pages.folder + "index.html";
+    std::string temporary;
+    if (!write_temporary_page(pages, pages.page, temporary)) {
+        page_error(run, pages, "vorn: cannot write '", index, "'\n");
+        return false;
+    }
+    pages.written.paths.push_back(std::move(temporary));
+    // Every name once more before the first rename, so that one that has
+    // come to be foreign leaves the earlier run's pages all as they were.
+    for (int number = 1; number <= pages.pages + 1; ++number) {
+        const std::string path = number <= pages.pages ? pages.folder + page_file_name(number) : index;
+        if (look_at_page(path).state == PageState::foreign) {
+            refuse_foreign(run, pages, path);
+            return false;
+        }
+    }
+    for (int number = 1; number <= pages.pages + 1; ++number) {
+        const std::string path = number <= pages.pages ? pages.folder + page_file_name(number) : index;
+        std::string& written = pages.written.paths[static_cast<std::size_t>(number - 1)];
+        if (!put_in_place(run, pages, written, path)) return false;
+        // In place: no longer the run's to remove.
+        written.clear();
+    }
+    pages.written.paths.clear();
     // An earlier run's pages past this run's last would show songs that are
-    // not in the catalogue. A run writes its pages in a row from the first,
-    // so they end at the first number that no file has; a file of such a
-    // name that is not ours stays, and the pages after it too.
-    for (int number = pages.pages + 1;; ++number) {
-        const std::string path = pages.folder + page_file_name(number);
-        PageState state = page_state(path);
-        if (state != PageState::ours) break;
-        remove_file(path);
+    // not in the catalogue, wherever they stand; a file of such a name that
+    // is not ours stays.
+    std::vector<std::string> names;
+    folder_names(pages.folder, names);
+    for (const std::string& name : names) {
+        if (page_number_of(name) <= pages.pages) continue;
+        if (look_at_page(pages.folder + name).state == PageState::ours) remove_file(pages.folder + name);
     }
     return true;
 }

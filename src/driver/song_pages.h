@@ -9,12 +9,18 @@
 #include "html/catalogue.h"
 #include "html/song_page.h"
 #include "system/dir_search.h"
+#include "system/page_files.h"
 #include "walk/walk_track.h"
 
-// What a --html run holds besides the run itself: the folder, the rows of
-// its catalogue, and the page of the song being read.
+// What a --html run holds besides the run itself: the folder and its lock,
+// the rows of its catalogue, the page of the song being read, and the pages
+// written so far. Those wait under temporary names until the run ends, so
+// that the folder holds one run's pages or another's, never a mix.
 struct PageRun {
     std::string folder;  // as typed, with a final separator
+    FolderLock lock;     // declared before `written`: held while its files are removed
+    TemporaryNames names;
+    TemporaryFiles written;  // page n's file at n - 1
     std::vector<CatalogueRow> rows;
     std::unique_ptr<SongPage> song;  // nullptr between songs
     HtmlPage page;  // the page being written
@@ -22,18 +28,24 @@ struct PageRun {
     bool failed = false;  // a page could not be written: the run has ended
 };
 
-// Makes the folder and checks that the catalogue may be replaced; false
-// when the run cannot write there, its line given.
+// Makes the folder, takes its lock, removes what an ended run left there
+// and checks that the catalogue may be replaced; false when the run cannot
+// write there, its line given.
 bool begin_pages(Run& run, PageRun& pages);
-// A song whose header has been read; its tracks follow.
-void begin_song_page(PageRun& pages, const SongHeader& header, const FindEntry& entry);
+// A song whose header has been read, found at `shown_path`; its tracks follow.
+void begin_song_page(PageRun& pages, const SongHeader& header, const FindEntry& entry, const char* shown_path);
 // Walks one track of the song into its lane.
 void add_track_lane(PageRun& pages, const ListingSwitches& switches, const LoadedTrack& track);
+// Writes `page` into a new file of a temporary name in the folder, its path
+// in `temporary`; touches nothing of `pages` but its names, so that threads
+// may write pages at once.
+bool write_temporary_page(PageRun& pages, const HtmlPage& page, std::string& temporary);
 // Writes the page of the song begun, if one was; false when it cannot be written.
 bool finish_song_page(Run& run, PageRun& pages);
 // A message of the run: the song being read gets it, a file that is no song
 // a row of its own.
 void take_page_message(PageRun& pages, const MessageParts& message);
-// The catalogue, then the removal of an earlier run's pages past this run's
-// last; false when it cannot be written.
+// The catalogue, then every page put in place in order, the catalogue last,
+// and an earlier run's pages past this run's last removed; false when a
+// page cannot be put in place, its line given.
 bool finish_pages(Run& run, PageRun& pages);

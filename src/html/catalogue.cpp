@@ -47,7 +47,9 @@ void write_row(HtmlPage& page, const CatalogueRow& row) {
     number_cell(page, static_cast<long long>(row.sounding_notes));
     html_raw(page, "</tr>\n");
     if (!row.message.empty()) {
-        html_raw(page, "<tr><td></td><td colspan=\"8\" class=\"message\">");
+        html_raw(page, "<tr><td>");
+        html_cp932_text(page, row.shown_name);
+        html_raw(page, "</td><td colspan=\"8\" class=\"message\">");
         html_cp932_text(page, row.message);
         html_raw(page, "</td></tr>\n");
     }
@@ -58,7 +60,7 @@ void write_row(HtmlPage& page, const CatalogueRow& row) {
 CatalogueRow catalogue_row(const SongPage& song, int page_number) {
     const SongHeader& header = song.header;
     CatalogueRow row;
-    row.shown_name = song.shown_name;
+    row.shown_name = song.shown_path;
     row.page_number = page_number;
     char title[title_width + 2];
     row.title = field_text(header.raw + song_title_offset, title);
@@ -68,7 +70,7 @@ CatalogueRow catalogue_row(const SongPage& song, int page_number) {
     row.beat_denominator = song_byte(header, song_beat_denominator_offset);
     row.key = song_byte(header, song_key_offset);
     row.time_base = time_base(header);
-    row.note_tracks = static_cast<int>(song.lanes.size());
+    row.note_tracks = song.note_lanes;
     row.measures = song.most_measures;
     row.sounding_notes = song.sounding_notes;
     row.message = song.message;
@@ -89,5 +91,20 @@ void write_catalogue(HtmlPage& page, const std::vector<CatalogueRow>& rows) {
              "<th>Sounding notes</th></tr></thead>\n<tbody>\n");
     for (const CatalogueRow& row : rows) write_row(page, row);
     html_raw(page, "</tbody>\n</table>\n");
+    long long songs = 0;
+    long long with_message = 0;
+    std::uint64_t notes = 0;
+    for (const CatalogueRow& row : rows) {
+        if (row.page_number != 0) ++songs;
+        if (!row.message.empty()) ++with_message;
+        notes += row.sounding_notes;
+    }
+    html_raw(page, "<p class=\"counts\">");
+    html_number(page, songs);
+    html_raw(page, songs == 1 ? " song, " : " songs, ");
+    html_number(page, with_message);
+    html_raw(page, with_message == 1 ? " file with a message, " : " files with a message, ");
+    html_number(page, static_cast<long long>(notes));
+    html_raw(page, notes == 1 ? " sounding note</p>\n" : " sounding notes</p>\n");
     write_page_end(page);
 }

@@ -10,7 +10,7 @@
 // One row of the catalogue: a song with its page, or a file that could not
 // be listed, with its message.
 struct CatalogueRow {
-    std::string shown_name;  // code page 932
+    std::string shown_name;  // the path as the run found it, code page 932
     int page_number = 0;     // 0: the file has no page
     std::string title;       // cleaned, code page 932
     int tempo = 0;

@@ -2,29 +2,53 @@
 
 #include "html/song_page.h"
 #include "song/note_names.h"
+#include "vorn_version.h"
 
 namespace {
 
 // Generic font families only: the pages load nothing.
 constexpr std::string_view style =
     "<style>\n"
-    "body{font-family:sans-serif;margin:1em;color:#222;background:#fff}\n"
-    "table{border-collapse:collapse}td,th{border:1px solid #ccc;padding:2px 6px;text-align:left}\n"
-    "td.n{text-align:right}td.message{color:#a00}p.message{color:#a00}\n"
+    ":root{color-scheme:light dark;--fg:#222;--bg:#fff;--line:#ccc;--side:#f4f4f4;--faint:#e4e4e4;--rest:#0000000f}\n"
+    "body{font-family:sans-serif;margin:1em;color:var(--fg);background:var(--bg)}\n"
+    "table{border-collapse:collapse}td,th{border:1px solid var(--line);padding:2px 6px;text-align:left;white-space:nowrap}\n"
+    "thead th{position:sticky;top:0;background:var(--side)}\n"
+    "td.n{text-align:right}td.message{color:#a00;white-space:normal}p.message{color:#a00}\n"
     "dl.song{display:grid;grid-template-columns:max-content auto;gap:0 1em}dt{font-weight:bold}dd{margin:0}\n"
-    "pre.memo{font-family:monospace}\n"
-    ".roll{overflow-x:auto;border:1px solid #ccc}\n"
-    ".lane{display:flex;width:max-content;border-bottom:1px solid #ccc}\n"
-    ".label{position:sticky;left:0;z-index:1;flex:none;width:160px;background:#f4f4f4;"
-    "border-right:1px solid #ccc;font-size:12px;overflow:hidden}\n"
-    ".label h3{font-size:13px;margin:2px 4px}.label p{margin:2px 4px}.label svg.rows{position:absolute;top:0;right:0}\n"
-    "svg text{font-family:sans-serif;font-size:9px;fill:#444}svg.rows text{text-anchor:end}\n"
-    "path{fill:none}.ms{stroke:#bbb;stroke-width:1}\n"
-    ".notes path.v0,.notes path.v1,.notes path.v2,.notes path.v3{stroke-width:5}\n"
-    ".rhythm .notes path.v0,.rhythm .notes path.v1,.rhythm .notes path.v2,.rhythm .notes path.v3{stroke-width:8}\n"
-    ".v0{stroke:#8fb8e8}.v1{stroke:#4a8ad8}.v2{stroke:#1f62b8}.v3{stroke:#0a3478}\n"
-    ".rs,.re{stroke:#2a9d2a;stroke-width:2}.sm{stroke:#d07000;stroke-width:2}\n"
-    ".kc{stroke:#9b2fae;stroke-width:2}.cm{stroke:#888;stroke-width:2}\n"
+    "pre.memo{font-family:monospace}footer{margin-top:1em;font-size:12px;color:#888}\n"
+    ".view label{margin:0 .8em 0 .2em}.legend span{margin-right:1em;padding-left:4px;border-left-style:solid;border-left-width:8px}\n"
+    ".roll{--z:1;overflow:auto;max-height:85vh;border:1px solid var(--line)}\n"
+    "#z2:checked~.roll{--z:2}#z4:checked~.roll{--z:4}\n"
+    ".inner{width:max-content}.lanes{position:relative;z-index:0}\n"
+    "svg.w{width:calc(var(--w)*var(--z))}g.t{transform:scaleX(var(--z))}\n"
+    "g.t text{transform:scaleX(calc(1/var(--z)));transform-box:fill-box;transform-origin:0 0}\n"
+    ".ruler{display:flex;position:sticky;top:0;z-index:2;background:var(--bg);border-bottom:1px solid var(--line)}\n"
+    ".corner{position:sticky;left:0;flex:none;width:250px;background:var(--side);font-size:10px;text-align:right}\n"
+    ".lane{display:flex;border-bottom:1px solid var(--line)}\n"
+    ".label{position:sticky;left:0;z-index:1;flex:none;width:250px;contain:size;background:var(--side);"
+    "border-right:1px solid var(--line);font-size:11px;overflow:hidden}\n"
+    ".label h3{font-size:13px;margin:2px 4px}.label p{margin:2px 4px;max-width:156px;white-space:nowrap;"
+    "overflow:hidden;text-overflow:ellipsis}.label svg.side{position:absolute;top:0;right:0}\n"
+    "svg text{font-family:monospace;font-size:9px;fill:var(--fg)}svg.side text{text-anchor:end}\n"
+    ".ml text{font-size:10px;white-space:pre;paint-order:stroke;stroke:var(--bg);stroke-width:3px}\n"
+    ".grid{position:absolute;top:0;left:251px;z-index:-1;pointer-events:none}\n"
+    "path{fill:none}.ms{stroke:#bbb;stroke-width:1;vector-effect:non-scaling-stroke}\n"
+    ".oc{stroke:var(--faint)}.wk{fill:var(--bg);stroke:var(--line)}.bk{stroke:#555;stroke-width:6}\n"
+    ".rest{stroke:var(--rest)}.legend .rest{border-color:#bbb}\n"
+    ".v0 path,.v1 path,.v2 path,.v3 path{stroke-width:5}\n"
+    ".rhythm .v0 path,.rhythm .v1 path,.rhythm .v2 path,.rhythm .v3 path{stroke-width:8}\n"
+    ".v0 path{stroke:#8fb8e8}.v1 path{stroke:#4a8ad8}.v2 path{stroke:#1f62b8}.v3 path{stroke:#0a3478}\n"
+    ".mk path{stroke-width:2;vector-effect:non-scaling-stroke}\n"
+    ".rs,.re{stroke:#2a9d2a;border-color:#2a9d2a}.sm{stroke:#d07000;border-color:#d07000}\n"
+    ".kc{stroke:#9b2fae;border-color:#9b2fae}.cm{stroke:#888;border-color:#888}\n"
+    ".tp{stroke:#c0282d;border-color:#c0282d}.pg{stroke:#0a8a8a;border-color:#0a8a8a}\n"
+    ".strip .sb{stroke:var(--faint);stroke-width:20}.strip .sl{stroke:#c06000;stroke-width:1.5}\n"
+    ".mute .notes{opacity:.45;filter:grayscale(1)}.mute .label{color:#888}\n"
+    "@media (prefers-color-scheme:dark){:root{--fg:#ddd;--bg:#1b1b1b;--line:#444;--side:#262626;--faint:#333;"
+    "--rest:#ffffff14}a{color:#8ab4f8}.bk{stroke:#aaa}.ms{stroke:#555}\n"
+    ".v0 path{stroke:#2f5688}.v1 path{stroke:#3f7fcf}.v2 path{stroke:#7aaaf0}.v3 path{stroke:#cfe0ff}}\n"
+    "@media print{.roll{overflow:visible;max-height:none;border:0}.ruler,.label,.corner,thead th{position:static}"
+    ".lane{break-inside:avoid}input,.view>label,.unit{display:none}}\n"
     "</style>\n";
 
 }  // namespace
@@ -39,7 +63,11 @@ void write_page_head(HtmlPage& page, std::string_view title) {
     html_raw(page, "</head>\n<body>\n");
 }
 
-void write_page_end(HtmlPage& page) { html_raw(page, "</body>\n</html>\n"); }
+void write_page_end(HtmlPage& page) {
+    html_raw(page, "<footer>vorn ");
+    html_utf8_text(page, vorn_version);
+    html_raw(page, "</footer>\n</body>\n</html>\n");
+}
 
 void write_song_figures(HtmlPage& page, const SongPage& song) {
     const SongHeader& header = song.header;

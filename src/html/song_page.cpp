@@ -1,24 +1,37 @@
 #include "html/song_page.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "html/page_frame.h"
 #include "render/track_header.h"
 #include "song/clean_text.h"
+#include "song/event_names.h"
 #include "song/note_names.h"
 
 namespace {
 
-// The lane's band above its rows holds the measure numbers and the marks;
-// a rhythm track's is as high as its label's lines, so that the rows' names
-// beside the rows stand below them.
-constexpr unsigned band_height = 24;
-constexpr unsigned rhythm_band_height = 64;
+// A lane, top down: a band for the marks and their labels (up to four rows
+// of them), the rows of its keys, and a strip per controller and one for
+// the bend. Its label column is as high as the lane.
+constexpr unsigned label_row_height = 11;
+constexpr unsigned max_label_rows = 4;
 constexpr unsigned note_row_height = 6;
 constexpr unsigned rhythm_row_height = 10;
+constexpr unsigned strip_height = 22;
+constexpr unsigned strip_span = 20;  // the values' height within a strip
+constexpr unsigned lowest_lane = 72;
 constexpr std::uint64_t rhythm_mark_width = 300;  // hundredths
-constexpr std::uint64_t lane_margin = 2400;
+constexpr std::uint64_t roll_margin = 2400;
+// Labels are set at 10 pixels in the monospace family: a double-byte
+// character one em, a single-byte one 0.6 em, in hundredths of a pixel.
+constexpr std::uint64_t wide_char = 1000;
+constexpr std::uint64_t narrow_char = 600;
+constexpr std::uint64_t label_offset = 200;  // from its mark
+constexpr std::uint64_t label_gap = 200;
+// The measure numbers, 9 pixels in the monospace family.
+constexpr std::uint64_t number_char = 540;
 
 // The rows of a lane, top to bottom: every key of the lane's range, or for a
 // rhythm track each key that its notes strike.
@@ -27,21 +40,18 @@ struct LaneRows {
     std::uint8_t keys[128] = {};  // the key of each row
     unsigned count = 0;
     unsigned row_height = note_row_height;
-    unsigned top = band_height;  // the first row's
 };
 
 LaneRows lane_rows(const RollLane& lane) {
     LaneRows rows;
+    if (lane.bars.empty()) return rows;
     bool used[128] = {};
     for (const RollBar& bar : lane.bars) used[bar.key] = true;
     int high = 127;
     while (high > 0 && !used[high]) --high;
     int low = 0;
     while (low < high && !used[low]) ++low;
-    if (lane.rhythm) {
-        rows.row_height = rhythm_row_height;
-        rows.top = rhythm_band_height;
-    }
+    if (lane.rhythm) rows.row_height = rhythm_row_height;
     for (int key = high; key >= low; --key) {
         if (lane.rhythm && !used[key]) continue;
         rows.row_of_key[key] = static_cast<std::uint8_t>(rows.count);
@@ -49,6 +59,54 @@ LaneRows lane_rows(const RollLane& lane) {
     }
     return rows;
 }
+
+// Measure n of every lane starts at the same place: the sum of the widest
+// measures before it, in ticks.
+struct Ruler {
+    int first = 1;                     // the number of its first measure
+    std::vector<std::uint64_t> start;  // of each measure, and the end after the last
+    std::vector<std::uint32_t> width;
+};
+
+Ruler song_ruler(const SongPage& song) {
+    Ruler ruler;
+    int last = 0;
+    bool any = false;
+    for (const RollLane& lane : song.lanes) {
+        if (lane.measures.empty()) continue;
+        ruler.first = any ? std::min(ruler.first, lane.first_measure) : lane.first_measure;
+        last = std::max(last, lane.first_measure + static_cast<int>(lane.measures.size()) - 1);
+        any = true;
+    }
+    std::size_t count = any ? static_cast<std::size_t>(last - ruler.first + 1) : 0;
+    ruler.width.assign(count, 0);
+    for (const RollLane& lane : song.lanes) {
+        for (std::size_t m = 0; m < lane.measures.size(); ++m) {
+            std::uint32_t& width = ruler.width[static_cast<std::size_t>(lane.first_measure - ruler.first) + m];
+            width = std::max(width, lane.measures[m].width);
+        }
+    }
+    ruler.start.assign(count + 1, 0);
+    for (std::size_t m = 0; m < count; ++m) ruler.start[m + 1] = ruler.start[m] + ruler.width[m];
+    return ruler;
+}
+
+// The ruler's tick of a lane's tick in measure `measure`.
+std::uint64_t ruler_tick(const Ruler& ruler, const RollLane& lane, int measure, std::uint32_t tick) {
+    std::size_t in_lane = static_cast<std::size_t>(std::max(0, measure - lane.first_measure));
+    std::uint32_t lane_start = in_lane < lane.measures.size() ? lane.measures[in_lane].start : lane.measure_start;
+    int column = std::clamp(measure - ruler.first, 0, static_cast<int>(ruler.start.size()) - 1);
+    return ruler.start[static_cast<std::size_t>(column)] + (tick > lane_start ? tick - lane_start : 0);
+}
+
+struct Drawing {
+    const Ruler& ruler;
+    std::uint16_t base;
+    std::uint64_t width;  // hundredths, the roll's
+    std::uint64_t x(const RollLane& lane, int measure, std::uint32_t tick) const {
+        return tick_hundredths(ruler_tick(ruler, lane, measure, tick), base);
+    }
+};
 
 std::uint16_t drawn_time_base(const SongHeader& header) {
     std::uint16_t base = time_base(header);
@@ -59,6 +117,81 @@ std::string trimmed(const char* text) {
     std::string result(text);
     while (!result.empty() && result.back() == ' ') result.pop_back();
     return result;
+}
+
+bool is_lead_byte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+// The width of a code page 932 text as labels are set; `bytes` gets how
+// many of its bytes fit within `room` with an ellipsis after them.
+std::uint64_t label_width(std::string_view text) {
+    std::uint64_t width = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (is_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+            width += wide_char;
+            ++i;
+        } else {
+            width += narrow_char;
+        }
+    }
+    return width;
+}
+
+std::size_t bytes_within(std::string_view text, std::uint64_t room) {
+    std::uint64_t width = narrow_char;  // the ellipsis
+    std::size_t fit = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        bool wide = is_lead_byte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+        width += wide ? wide_char : narrow_char;
+        if (width > room) break;
+        i += wide ? 2 : 1;
+        fit = i;
+    }
+    return fit;
+}
+
+// A mark's label as it is set: its row, and the bytes of its text shown
+// (all of them, or fewer and an ellipsis).
+struct PlacedLabel {
+    std::size_t mark;
+    std::uint64_t x;  // hundredths, the label's left edge
+    unsigned row;
+    std::size_t bytes;
+    bool cut;
+};
+
+// Each label in the first row where the one before it has ended; where no
+// row has room, the one that ends first is cut short before it, and when
+// that leaves it no character the new label is not set (its text stays in
+// its mark's tooltip).
+std::vector<PlacedLabel> place_labels(const RollLane& lane, const std::vector<std::string>& texts,
+                                      const Drawing& drawing, unsigned& rows_used) {
+    std::vector<PlacedLabel> placed;
+    std::array<std::uint64_t, max_label_rows> row_end{};
+    std::array<std::size_t, max_label_rows> row_last{};
+    std::array<bool, max_label_rows> row_taken{};
+    rows_used = 0;
+    for (std::size_t i = 0; i < lane.marks.size(); ++i) {
+        if (texts[i].empty()) continue;
+        const RollMark& mark = lane.marks[i];
+        std::uint64_t x = drawing.x(lane, mark.measure, mark.tick) + label_offset;
+        unsigned row = 0;
+        while (row < max_label_rows && row_taken[row] && row_end[row] > x) ++row;
+        if (row == max_label_rows) {
+            row = static_cast<unsigned>(std::min_element(row_end.begin(), row_end.end()) - row_end.begin());
+            PlacedLabel& before = placed[row_last[row]];
+            std::uint64_t room = x > before.x + label_gap ? x - label_gap - before.x : 0;
+            std::size_t fit = bytes_within(texts[before.mark], room);
+            if (fit == 0) continue;
+            before.bytes = fit;
+            before.cut = true;
+        }
+        placed.push_back({i, x, row, texts[i].size(), false});
+        row_taken[row] = true;
+        row_end[row] = x + label_width(texts[i]) + label_gap;
+        row_last[row] = placed.size() - 1;
+        rows_used = std::max(rows_used, row + 1);
+    }
+    return placed;
 }
 
 // A rhythm row's name: the first rhythm entry whose note is the key, else the note's name.
@@ -72,6 +205,54 @@ std::string rhythm_row_name(const SongHeader& header, std::uint8_t key) {
     return trimmed(note_name(key, 0));
 }
 
+bool black_key(unsigned key) {
+    unsigned pitch = key % 12;
+    return pitch == 1 || pitch == 3 || pitch == 6 || pitch == 8 || pitch == 10;
+}
+
+std::string strip_name(int controller) {
+    if (controller == roll_bend) return event_name(code_pitch_bend);
+    const char* name = controller_name(static_cast<unsigned>(controller));
+    return *name == '\0' ? std::string("CONTROL ") + std::to_string(controller) : name;
+}
+
+// The heights of a lane's parts.
+struct LaneLayout {
+    LaneRows rows;
+    std::vector<std::string> texts;  // each mark's label, "" for none
+    std::vector<PlacedLabel> labels;
+    unsigned band = 0;   // the marks' band, above the rows
+    unsigned strips = 0;  // the first strip's top
+    unsigned height = 0;
+};
+
+std::string mark_text(const RollMark& mark) {
+    switch (mark.kind) {
+        case RollMarkKind::repeat_start:
+            return "Repeat";
+        case RollMarkKind::repeat_end:
+            return "Repeat end x" + std::to_string(mark.value);
+        default:
+            return trimmed(mark.label.c_str());
+    }
+}
+
+LaneLayout lane_layout(const RollLane& lane, const Drawing& drawing) {
+    LaneLayout layout;
+    layout.rows = lane_rows(lane);
+    for (const RollMark& mark : lane.marks)
+        layout.texts.push_back(mark.kind == RollMarkKind::repeat_start || mark.kind == RollMarkKind::repeat_end
+                                   ? std::string()
+                                   : mark_text(mark));
+    unsigned rows_used = 0;
+    layout.labels = place_labels(lane, layout.texts, drawing, rows_used);
+    // Room for one row of labels at least, so that every mark stands out.
+    layout.band = 4 + std::max(1u, rows_used) * label_row_height;
+    layout.strips = layout.band + layout.rows.count * layout.rows.row_height + 2;
+    layout.height = std::max(lowest_lane, layout.strips + static_cast<unsigned>(lane.strips.size()) * strip_height + 2);
+    return layout;
+}
+
 void put_key_shift(HtmlPage& page, std::uint8_t key_shift) {
     if (key_shift == key_shift_off) {
         html_raw(page, "OFF");
@@ -82,8 +263,18 @@ void put_key_shift(HtmlPage& page, std::uint8_t key_shift) {
     html_number(page, semitones);
 }
 
-void write_lane_label(HtmlPage& page, const SongPage& song, const RollLane& lane, const LaneRows& rows,
-                      unsigned height) {
+void put_text_at(HtmlPage& page, unsigned x, unsigned y) {
+    html_raw(page, "<text x=\"");
+    html_number(page, x);
+    html_raw(page, "\" y=\"");
+    html_number(page, y);
+    html_raw(page, "\">");
+}
+
+// The label column: the track's figures, and beside the rows the key ruler
+// (or a rhythm track's row names) and the strips' names.
+void write_lane_label(HtmlPage& page, const SongPage& song, const RollLane& lane, const LaneLayout& layout) {
+    const LaneRows& rows = layout.rows;
     html_raw(page, "<div class=\"label\"><h3>Track ");
     html_number(page, lane.track_number);
     html_raw(page, "</h3>\n");
@@ -100,98 +291,208 @@ void write_lane_label(HtmlPage& page, const SongPage& song, const RollLane& lane
     html_raw(page, " &middot; KEY ");
     put_key_shift(page, lane.key_shift);
     html_raw(page, "</p>\n");
-    if (!lane.rhythm) {
+    if (rows.count != 0 && !lane.rhythm) {
         html_raw(page, "<p class=\"range\">");
         html_utf8_text(page, trimmed(note_name(rows.keys[rows.count - 1], 0)));
         html_raw(page, " &ndash; ");
         html_utf8_text(page, trimmed(note_name(rows.keys[0], 0)));
         html_raw(page, "</p>\n");
-    } else {
-        // The rows' names beside the rows, at their height.
-        html_raw(page, "<svg class=\"rows\" width=\"160\" height=\"");
-        html_number(page, height);
-        html_raw(page, "\">");
+    }
+    html_raw(page, "<svg class=\"side\" width=\"90\" height=\"");
+    html_number(page, layout.height);
+    html_raw(page, "\">");
+    if (lane.rhythm) {
         for (unsigned row = 0; row < rows.count; ++row) {
-            html_raw(page, "<text x=\"156\" y=\"");
-            html_number(page, rows.top + row * rows.row_height + rows.row_height - 1);
-            html_raw(page, "\">");
+            put_text_at(page, 88, layout.band + row * rows.row_height + rows.row_height - 1);
             html_cp932_text(page, rhythm_row_name(song.header, rows.keys[row]));
             html_raw(page, "</text>");
         }
-        html_raw(page, "</svg>\n");
+    } else if (rows.count != 0) {
+        // A keyboard on its side: the black keys shaded, each C named.
+        html_raw(page, "<path class=\"wk\" d=\"M66 ");
+        html_number(page, layout.band);
+        html_raw(page, "h24v");
+        html_number(page, rows.count * rows.row_height);
+        html_raw(page, "h-24z\"/><path class=\"bk\" d=\"");
+        for (unsigned row = 0; row < rows.count; ++row) {
+            if (!black_key(rows.keys[row])) continue;
+            html_path_move(page, 6600, layout.band + row * rows.row_height + rows.row_height / 2, 'h', 1600);
+        }
+        html_raw(page, "\"/>");
+        for (unsigned row = 0; row < rows.count; ++row) {
+            if (rows.keys[row] % 12 != 0) continue;
+            html_raw(page, "<text x=\"63\" y=\"");
+            html_number(page, layout.band + row * rows.row_height + rows.row_height);
+            html_raw(page, "\">");
+            html_utf8_text(page, trimmed(note_name(rows.keys[row], 0)));
+            html_raw(page, "</text>");
+        }
     }
-    html_raw(page, "</div>\n");
+    for (std::size_t i = 0; i < lane.strips.size(); ++i) {
+        put_text_at(page, 88, layout.strips + static_cast<unsigned>(i) * strip_height + 14);
+        html_utf8_text(page, strip_name(lane.strips[i].controller));
+        html_raw(page, "</text>");
+    }
+    html_raw(page, "</svg></div>\n");
 }
 
-// One path of all the lane's bars of one shade.
-void write_shade(HtmlPage& page, const RollLane& lane, const LaneRows& rows, std::uint16_t base, std::uint8_t shade) {
-    html_raw(page, "<path class=\"v");
+// A note's tooltip: "C 4 60 v100 g46 1:1", a tied chain's place "1:1-2:3".
+void put_place(HtmlPage& page, RollPlace place) {
+    html_number(page, place.measure);
+    html_raw(page, ":");
+    html_number(page, place.step);
+}
+
+void write_bar_title(HtmlPage& page, const RollBar& bar) {
+    html_raw(page, "<title>");
+    html_utf8_text(page, trimmed(bar.name));
+    html_raw(page, " ");
+    html_number(page, bar.key);
+    html_raw(page, " v");
+    html_number(page, bar.velocity);
+    html_raw(page, " g");
+    html_number(page, bar.gate);
+    html_raw(page, " ");
+    put_place(page, bar.place);
+    if (bar.last_place.measure != bar.place.measure || bar.last_place.step != bar.place.step) {
+        html_raw(page, "-");
+        put_place(page, bar.last_place);
+    }
+    html_raw(page, "</title>");
+}
+
+// The lane's bars, grouped by shade, each with its tooltip.
+void write_shade(HtmlPage& page, const RollLane& lane, const LaneLayout& layout, const Drawing& drawing,
+                 std::uint8_t shade) {
+    const LaneRows& rows = layout.rows;
+    html_raw(page, "<g class=\"v");
     html_number(page, shade);
-    html_raw(page, "\" d=\"");
+    html_raw(page, "\">");
     for (const RollBar& bar : lane.bars) {
         if (bar.shade != shade) continue;
-        std::uint64_t x = tick_hundredths(bar.start - lane.origin, base);
-        std::uint64_t width = lane.rhythm ? rhythm_mark_width : tick_hundredths(bar.end - lane.origin, base) - x;
-        html_path_move(page, x, rows.top + rows.row_of_key[bar.key] * rows.row_height + rows.row_height / 2, 'h',
+        std::uint64_t x = drawing.x(lane, bar.place.measure, bar.start);
+        std::uint64_t end = drawing.x(lane, bar.last_place.measure, bar.last_start) +
+                            tick_hundredths(bar.last_gate, drawing.base);
+        std::uint64_t width = lane.rhythm ? rhythm_mark_width : end > x ? end - x : 0;
+        html_raw(page, "<path d=\"");
+        html_path_move(page, x, layout.band + rows.row_of_key[bar.key] * rows.row_height + rows.row_height / 2, 'h',
                        width);
+        html_raw(page, "\">");
+        write_bar_title(page, bar);
+        html_raw(page, "</path>");
     }
-    html_raw(page, "\"/>\n");
+    html_raw(page, "</g>\n");
 }
 
-constexpr const char* mark_class[roll_mark_kind_count] = {"rs", "re", "sm", "kc", "cm"};
+constexpr const char* mark_class[roll_mark_kind_count] = {"rs", "re", "sm", "kc", "cm", "tp", "pg"};
 
-void write_marks(HtmlPage& page, const RollLane& lane, std::uint16_t base) {
-    for (int kind = 0; kind < roll_mark_kind_count; ++kind) {
-        auto of_kind = [&](const RollMark& mark) { return static_cast<int>(mark.kind) == kind; };
-        if (std::none_of(lane.marks.begin(), lane.marks.end(), of_kind)) continue;
-        html_raw(page, "<path class=\"");
-        html_raw(page, mark_class[kind]);
-        html_raw(page, "\" d=\"");
-        for (const RollMark& mark : lane.marks) {
-            if (!of_kind(mark)) continue;
-            html_path_move(page, tick_hundredths(mark.tick - lane.origin, base), 12, 'v', 1000);
-        }
-        html_raw(page, "\"/>\n");
-    }
-    // The names of key changes and the texts of comments beside their marks.
-    bool labelled = std::any_of(lane.marks.begin(), lane.marks.end(), [](const RollMark& mark) { return !mark.label.empty(); });
-    if (!labelled) return;
-    html_raw(page, "<g class=\"ml\" transform=\"translate(3 21)\">");
+void write_marks(HtmlPage& page, const RollLane& lane, const LaneLayout& layout, const Drawing& drawing) {
+    if (lane.marks.empty()) return;
+    html_raw(page, "<g class=\"mk\">");
     for (const RollMark& mark : lane.marks) {
-        if (mark.label.empty()) continue;
+        html_raw(page, "<path class=\"");
+        html_raw(page, mark_class[static_cast<int>(mark.kind)]);
+        html_raw(page, "\" d=\"");
+        html_path_move(page, drawing.x(lane, mark.measure, mark.tick), 2, 'v', (layout.band - 2) * 100);
+        html_raw(page, "\"><title>");
+        html_cp932_text(page, mark_text(mark));
+        html_raw(page, "</title></path>");
+    }
+    html_raw(page, "</g>\n");
+    if (layout.labels.empty()) return;
+    // Their labels beside them, cut short where the next one stands.
+    html_raw(page, "<g class=\"ml\">");
+    for (const PlacedLabel& label : layout.labels) {
+        const std::string& text = layout.texts[label.mark];
+        std::string_view shown(text.data(), label.bytes);
         html_raw(page, "<text x=\"");
-        html_pixels(page, tick_hundredths(mark.tick - lane.origin, base));
+        html_pixels(page, label.x);
+        html_raw(page, "\" y=\"");
+        html_number(page, 4 + (label.row + 1) * label_row_height - 2);
+        html_raw(page, "\" textLength=\"");
+        html_pixels(page, label_width(shown) + (label.cut ? narrow_char : 0));
         html_raw(page, "\">");
-        html_cp932_text(page, trimmed(mark.label.c_str()));
+        html_cp932_text(page, shown);
+        if (label.cut) html_raw(page, "&hellip;");
         html_raw(page, "</text>");
     }
     html_raw(page, "</g>\n");
 }
 
-void write_measures(HtmlPage& page, const RollLane& lane, std::uint16_t base, unsigned height) {
-    if (lane.measures.empty()) return;
-    html_raw(page, "<path class=\"ms\" d=\"");
-    for (const RollMeasure& measure : lane.measures) {
-        html_path_move(page, tick_hundredths(measure.tick - lane.origin, base), 0, 'v', height * 100);
-    }
-    html_raw(page, "\"/>\n<g class=\"mn\" transform=\"translate(2 9)\">");
-    for (const RollMeasure& measure : lane.measures) {
-        html_raw(page, "<text x=\"");
-        html_pixels(page, tick_hundredths(measure.tick - lane.origin, base));
-        html_raw(page, "\">");
-        html_number(page, measure.number);
-        html_raw(page, "</text>");
-    }
-    html_raw(page, "</g>\n");
+// A y of a strip for `value` on its full scale.
+std::uint64_t strip_y(unsigned top, int controller, int value) {
+    std::uint64_t span = strip_span * 100;
+    std::uint64_t above = controller == roll_bend ? static_cast<std::uint64_t>(value + 8192) * span / 16383
+                                                  : static_cast<std::uint64_t>(value) * span / 127;
+    return (top + 1) * 100 + span - above;
 }
 
-void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane) {
-    std::uint16_t base = drawn_time_base(song.header);
-    LaneRows rows = lane_rows(lane);
-    unsigned height = rows.top + rows.count * rows.row_height + 4;
-    std::uint64_t width = tick_hundredths(lane.end_tick - lane.origin, base) + lane_margin;
+void put_pair(HtmlPage& page, char command, std::uint64_t value) {
+    page.text.push_back(command);
+    html_pixels(page, value);
+}
+
+void write_strips(HtmlPage& page, const RollLane& lane, const LaneLayout& layout, const Drawing& drawing,
+                  std::uint64_t lane_end) {
+    for (std::size_t i = 0; i < lane.strips.size(); ++i) {
+        const RollStrip& strip = lane.strips[i];
+        unsigned top = layout.strips + static_cast<unsigned>(i) * strip_height;
+        html_raw(page, "<g class=\"strip\" data-controller=\"");
+        if (strip.controller == roll_bend)
+            html_raw(page, "bend");
+        else
+            html_number(page, strip.controller);
+        html_raw(page, "\" data-points=\"");
+        html_number(page, static_cast<long long>(strip.points.size()));
+        html_raw(page, "\"><path class=\"sb\" d=\"");
+        html_path_move(page, 0, top + 1 + strip_span / 2, 'H', drawing.width);
+        html_raw(page, "\"/><path class=\"sl\" d=\"");
+        for (std::size_t p = 0; p < strip.points.size(); ++p) {
+            const RollPoint& point = strip.points[p];
+            std::uint64_t x = drawing.x(lane, point.measure, point.tick);
+            std::uint64_t y = strip_y(top, strip.controller, point.value);
+            if (p == 0) {
+                put_pair(page, 'M', x);
+                put_pair(page, ' ', y);
+            } else {
+                put_pair(page, 'H', x);
+                put_pair(page, 'V', y);
+            }
+        }
+        put_pair(page, 'H', std::max(lane_end, drawing.x(lane, strip.points.back().measure, strip.points.back().tick)));
+        html_raw(page, "\"/></g>\n");
+    }
+}
+
+// Where the lane's measures are shorter than the ruler's, the rest shaded.
+void write_rests(HtmlPage& page, const RollLane& lane, const LaneLayout& layout, const Drawing& drawing) {
+    bool any = false;
+    for (std::size_t m = 0; m < lane.measures.size(); ++m) {
+        std::size_t column = static_cast<std::size_t>(lane.first_measure - drawing.ruler.first) + m;
+        std::uint32_t short_by = drawing.ruler.width[column] - lane.measures[m].width;
+        if (short_by == 0) continue;
+        if (!any) {
+            html_raw(page, "<path class=\"rest\" stroke-width=\"");
+            html_number(page, layout.height);
+            html_raw(page, "\" d=\"");
+            any = true;
+        }
+        std::uint64_t from = tick_hundredths(drawing.ruler.start[column] + lane.measures[m].width, drawing.base);
+        std::uint64_t to = tick_hundredths(drawing.ruler.start[column + 1], drawing.base);
+        html_path_move(page, from, layout.height / 2, 'h', to - from);
+    }
+    if (any) html_raw(page, "\"/>\n");
+}
+
+void put_roll_width(HtmlPage& page, const Drawing& drawing) {
+    html_number(page, static_cast<long long>((drawing.width + 99) / 100));
+}
+
+void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane, const LaneLayout& layout,
+                const Drawing& drawing) {
     html_raw(page, "<section class=\"lane");
     if (lane.rhythm) html_raw(page, " rhythm");
+    if (lane.mode == 1) html_raw(page, " mute");
     html_raw(page, "\" data-track=\"");
     html_number(page, lane.track_number);
     html_raw(page, "\" data-notes=\"");
@@ -199,20 +500,110 @@ void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane) {
     html_raw(page, "\" data-bars=\"");
     html_number(page, static_cast<long long>(lane.bars.size()));
     html_raw(page, "\">\n");
-    write_lane_label(page, song, lane, rows, height);
-    // Whole pixels: the last bar may end within the last one.
-    html_raw(page, "<svg class=\"notes\" width=\"");
-    html_number(page, static_cast<long long>((width + 99) / 100));
+    write_lane_label(page, song, lane, layout);
+    html_raw(page, "<svg class=\"notes w\" width=\"");
+    put_roll_width(page, drawing);
     html_raw(page, "\" height=\"");
-    html_number(page, height);
-    html_raw(page, "\">\n");
-    write_measures(page, lane, base, height);
+    html_number(page, layout.height);
+    html_raw(page, "\">\n<g class=\"t\">\n");
+    write_rests(page, lane, layout, drawing);
+    // A faint line below each C, where the octave begins.
+    const LaneRows& rows = layout.rows;
+    if (!lane.rhythm && rows.count != 0) {
+        html_raw(page, "<path class=\"oc\" d=\"");
+        for (unsigned row = 0; row < rows.count; ++row) {
+            if (rows.keys[row] % 12 != 0) continue;
+            html_path_move(page, 0, layout.band + (row + 1) * rows.row_height, 'H', drawing.width);
+        }
+        html_raw(page, "\"/>\n");
+    }
     bool shaded[4] = {};
     for (const RollBar& bar : lane.bars) shaded[bar.shade] = true;
     for (std::uint8_t shade = 0; shade < 4; ++shade)
-        if (shaded[shade]) write_shade(page, lane, rows, base, shade);
-    write_marks(page, lane, base);
-    html_raw(page, "</svg>\n</section>\n");
+        if (shaded[shade]) write_shade(page, lane, layout, drawing, shade);
+    std::uint64_t lane_end = lane.measures.empty() ? 0 : tick_hundredths(
+        drawing.ruler.start[static_cast<std::size_t>(lane.first_measure - drawing.ruler.first) + lane.measures.size()],
+        drawing.base);
+    write_strips(page, lane, layout, drawing, lane_end);
+    write_marks(page, lane, layout, drawing);
+    html_raw(page, "</g>\n</svg>\n</section>\n");
+}
+
+// The numbers of the measures at their starts, above the lanes; a number
+// with no room before the next is left out (its line still stands).
+void write_measure_numbers(HtmlPage& page, const Drawing& drawing) {
+    html_raw(page, "<div class=\"ruler\"><div class=\"corner\">MEAS</div><svg class=\"w\" width=\"");
+    put_roll_width(page, drawing);
+    html_raw(page, "\" height=\"14\"><g class=\"t\">");
+    std::uint64_t free_from = 0;
+    for (std::size_t m = 0; m < drawing.ruler.width.size(); ++m) {
+        std::uint64_t x = tick_hundredths(drawing.ruler.start[m], drawing.base);
+        if (m != 0 && x < free_from) continue;
+        std::string number = std::to_string(drawing.ruler.first + static_cast<int>(m));
+        html_raw(page, "<text x=\"");
+        html_pixels(page, x);
+        html_raw(page, "\" y=\"11\">");
+        html_raw(page, number);
+        html_raw(page, "</text>");
+        free_from = x + number.size() * number_char + label_gap;
+    }
+    html_raw(page, "</g></svg></div>\n");
+}
+
+// A line at each measure's start across every lane, drawn once.
+void write_measure_lines(HtmlPage& page, const Drawing& drawing, unsigned height) {
+    html_raw(page, "<svg class=\"grid w\" width=\"");
+    put_roll_width(page, drawing);
+    html_raw(page, "\" height=\"");
+    html_number(page, height);
+    html_raw(page, "\"><g class=\"t\"><path class=\"ms\" d=\"");
+    for (std::size_t m = 0; m < drawing.ruler.start.size(); ++m)
+        html_path_move(page, tick_hundredths(drawing.ruler.start[m], drawing.base), 0, 'v', height * 100ull);
+    html_raw(page, "\"/></g></svg>\n");
+}
+
+void write_zoom_and_legend(HtmlPage& page) {
+    html_raw(page,
+             "<input type=\"radio\" name=\"zoom\" id=\"z1\" checked><label for=\"z1\">24</label>"
+             "<input type=\"radio\" name=\"zoom\" id=\"z2\"><label for=\"z2\">48</label>"
+             "<input type=\"radio\" name=\"zoom\" id=\"z4\"><label for=\"z4\">96</label>"
+             "<span class=\"unit\">pixels a quarter note</span>\n"
+             "<p class=\"legend\"><span class=\"rs\">repeat</span><span class=\"sm\">same measure</span>"
+             "<span class=\"kc\">key</span><span class=\"cm\">comment</span><span class=\"tp\">tempo</span>"
+             "<span class=\"pg\">program</span><span class=\"rest\">rest of a shorter measure</span></p>\n");
+}
+
+void write_roll(HtmlPage& page, const SongPage& song) {
+    if (song.lanes.empty()) return;
+    Ruler ruler = song_ruler(song);
+    Drawing drawing{ruler, drawn_time_base(song.header), 0};
+    // Bars whose gates run past the last measure widen the roll.
+    std::uint64_t end = tick_hundredths(ruler.start.back(), drawing.base);
+    for (const RollLane& lane : song.lanes)
+        for (const RollBar& bar : lane.bars)
+            end = std::max(end, drawing.x(lane, bar.last_place.measure, bar.last_start) +
+                                    tick_hundredths(bar.last_gate, drawing.base));
+    std::vector<LaneLayout> layouts;
+    unsigned height = 0;
+    for (const RollLane& lane : song.lanes) {
+        layouts.push_back(lane_layout(lane, drawing));
+        height += layouts.back().height + 1;
+        // A label at the end runs on past the last measure.
+        for (const PlacedLabel& label : layouts.back().labels)
+            end = std::max(end, label.x + label_width(std::string_view(layouts.back().texts[label.mark]).substr(0, label.bytes)) +
+                                    (label.cut ? narrow_char : 0));
+    }
+    drawing.width = end + roll_margin;
+    html_raw(page, "<div class=\"view\">\n");
+    write_zoom_and_legend(page);
+    html_raw(page, "<div class=\"roll\" style=\"--w:");
+    put_roll_width(page, drawing);
+    html_raw(page, "px\">\n<div class=\"inner\">\n");
+    write_measure_numbers(page, drawing);
+    html_raw(page, "<div class=\"lanes\">\n");
+    for (std::size_t i = 0; i < song.lanes.size(); ++i) write_lane(page, song, song.lanes[i], layouts[i], drawing);
+    write_measure_lines(page, drawing, height);
+    html_raw(page, "</div>\n</div>\n</div>\n</div>\n");
 }
 
 }  // namespace
@@ -220,12 +611,13 @@ void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane) {
 void add_lane(SongPage& song, RollLane&& lane) {
     song.most_measures = std::max(song.most_measures, lane.measure_count);
     song.sounding_notes += lane.sounding_notes;
-    if (lane.sounding_notes != 0) song.lanes.push_back(std::move(lane));
+    if (lane.sounding_notes != 0) ++song.note_lanes;
+    if (lane_drawn(lane)) song.lanes.push_back(std::move(lane));
 }
 
-std::uint64_t tick_hundredths(std::uint32_t ticks, std::uint16_t time_base) {
+std::uint64_t tick_hundredths(std::uint64_t ticks, std::uint16_t time_base) {
     std::uint16_t base = time_base == 0 ? 48 : time_base;
-    return (std::uint64_t{ticks} * 2400 + base / 2) / base;
+    return (ticks * 2400 + base / 2) / base;
 }
 
 void write_song_page(HtmlPage& page, const SongPage& song) {
@@ -259,8 +651,6 @@ void write_song_page(HtmlPage& page, const SongPage& song) {
         html_cp932_text(page, song.message);
         html_raw(page, "</p>\n");
     }
-    html_raw(page, "<div class=\"roll\">\n");
-    for (const RollLane& lane : song.lanes) write_lane(page, song, lane);
-    html_raw(page, "</div>\n");
+    write_roll(page, song);
     write_page_end(page);
 }

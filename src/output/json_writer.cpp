@@ -169,9 +169,20 @@ void json_utf8_string(JsonWriter& json, std::string_view text) {
         json_room(json, json_text_room(take));
         require_room(json.line, json_text_room(take));
         char* at = json.line.at;
-        for (std::size_t i = done; i < done + take; ++i) at = put_json_utf8_byte(at, static_cast<unsigned char>(text[i]));
+        std::size_t i = done;
+        while (i < done + take) {
+            const unsigned char byte = static_cast<unsigned char>(text[i++]);
+            // U+0080-U+009F (0xC2 0x80-0x9F) are controls to a terminal:
+            // escaped like the others. The pair may run one byte into the
+            // next piece, whose room its six bytes fit.
+            if (i < text.size() && is_c1_in_utf8(byte, static_cast<unsigned char>(text[i]))) {
+                at = put_json_escape(at, static_cast<unsigned char>(text[i++]), 'u');
+                continue;
+            }
+            at = put_json_utf8_byte(at, byte);
+        }
         json.line.at = at;
-        done += take;
+        done = i;
     }
     json_raw(json, "\"");
 }

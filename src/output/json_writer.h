@@ -32,8 +32,9 @@ constexpr std::size_t json_hex_piece = (line_room - 8) / 2;
 
 // The text as the inside of a JSON string, in UTF-8: a pair or a byte that
 // code page 932 does not map becomes U+FFFD, as in the UTF-8 listing; '"',
-// '\' and every control character (0x00-0x1F, 0x7F) are escaped. The line
-// has room for json_text_room(length) bytes; where it stopped.
+// '\' and every control character (0x00-0x1F, 0x7F) are escaped; no byte or
+// pair of code page 932 maps to U+0080-U+009F, so no C1 control comes out.
+// The line has room for json_text_room(length) bytes; where it stopped.
 char* put_json_text_at(TextLine line, const char* text, std::size_t length);
 
 // Eight bytes at once: true when one of them is escaped or begins a
@@ -219,7 +220,8 @@ inline void json_name(JsonWriter& json, const char* name) { json_name(json, name
 void json_hex(JsonWriter& json, const std::uint8_t* bytes, std::size_t count);
 // A JSON string of text that is UTF-8 already (a name from the system),
 // every byte kept as it stands but '"', '\' and the control characters,
-// which are escaped as in json_string.
+// which are escaped as in json_string, and U+0080-U+009F, escaped as
+// \u0080-\u009F.
 void json_utf8_string(JsonWriter& json, std::string_view text);
 // "path", so that a program can open the file or folder again: the path it
 // was opened by, as stored, where that is valid UTF-8. A path that is not

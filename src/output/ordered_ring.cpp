@@ -59,6 +59,8 @@ std::uint64_t job_to_take(OrderedRing& ring) REQUIRES(ring.mutex) {
            slot_of(ring, ring.next_job).job != SlotJob::adding)
         ++ring.next_job;
     if (ring.head < ring.tail && slot_of(ring, ring.head).job == SlotJob::at_head) return ring.head;
+    if (ring.one_thread)
+        return ring.head < ring.tail && slot_of(ring, ring.head).job == SlotJob::waiting ? ring.head : 0;
     if (ring.next_job < ring.tail && slot_of(ring, ring.next_job).job == SlotJob::waiting) return ring.next_job;
     return 0;
 }
@@ -80,7 +82,8 @@ bool write_chain(OrderedRing& ring, const RingBlock* chain) {
 bool head_ready(OrderedRing& ring) REQUIRES(ring.mutex) {
     if (ring.head == ring.tail) return false;
     const RingSlot& slot = slot_of(ring, ring.head);
-    return slot.first != nullptr || slot.done;
+    // A slot that lacked is given back by its worker, not written.
+    return !slot.lacked && (slot.first != nullptr || slot.done);
 }
 
 // The writer's: writes the head's blocks and moves past done slots as far as
@@ -93,6 +96,7 @@ bool write_ready(OrderedRing& ring) REQUIRES(ring.mutex) {
         if (slot.first != nullptr) {
             RingBlock* chain = slot.first;
             slot.first = slot.last = nullptr;
+            slot.written = true;
             // The real streams are the writer's alone: the others go on meanwhile.
             ring.mutex.unlock();
             const bool written = write_chain(ring, chain);
@@ -109,7 +113,8 @@ bool write_ready(OrderedRing& ring) REQUIRES(ring.mutex) {
         ++ring.head;
         ring.room_changed.notify_all();
         // The new head's worker may take reserved blocks now, or its job.
-        if (ring.head < ring.tail && slot_of(ring, ring.head).job == SlotJob::at_head)
+        if (ring.head < ring.tail &&
+            (slot_of(ring, ring.head).job == SlotJob::at_head || ring.one_thread))
             ring.work_changed.notify_all();
     }
     return wrote;
@@ -156,7 +161,8 @@ std::uint64_t ring_add(OrderedRing& ring, bool holds_file) {
     // never waits for a walk that finds little.
     write_ready(ring);
     while (!ring.stopped && (ring.tail - ring.head >= ring.slot_count ||
-                             (holds_file && ring.files_waiting >= ring.files_waiting_most)))
+                             (holds_file && ring.files_waiting >= ring.files_waiting_most) ||
+                             (ring.one_thread && ring.head != ring.tail)))
         write_or_wait(ring);
     if (ring.stopped) return 0;
     RingSlot& slot = slot_of(ring, ring.tail);
@@ -208,13 +214,25 @@ void ring_finish(OrderedRing& ring, std::uint64_t number, bool ends_run) {
 
 bool ring_again(OrderedRing& ring, std::uint64_t number) {
     MutexLock held(ring.mutex);
-    if (number == ring.head || ring.stopped) return false;
     RingSlot& slot = slot_of(ring, number);
-    // None of its blocks is written: only the head's are.
+    if (ring.stopped || (!slot.lacked && (slot.written || slot.laid_again))) return false;
     free_chain(ring, slot.first);
     slot = RingSlot{};
     slot.job = SlotJob::at_head;
+    slot.laid_again = true;
     ++ring.at_head_jobs;
+    ring.one_thread = true;
+    ring.work_changed.notify_all();
+    return true;
+}
+
+bool ring_claim_lack(OutStream& out) {
+    if (out.ring == nullptr || out.slot == 0) return false;
+    OrderedRing& ring = *out.ring;
+    MutexLock held(ring.mutex);
+    RingSlot& slot = slot_of(ring, out.slot);
+    if (slot.written || slot.laid_again || ring.stopped) return slot.lacked;
+    slot.lacked = true;
     return true;
 }
 
@@ -231,6 +249,13 @@ void ring_write_all(OrderedRing& ring) {
             ring.head_changed.wait(ring.mutex);
         if (ring.stopped || !head_ready(ring)) return;
     }
+}
+
+void ring_write_handed(OrderedRing& ring) {
+    MutexLock held(ring.mutex);
+    ring.one_thread = true;
+    ring.work_changed.notify_all();
+    while (!ring.stopped && ring.head != ring.tail) write_or_wait(ring);
 }
 
 void ring_stop(OrderedRing& ring) {
@@ -253,6 +278,12 @@ void ring_hand(OutStream& out, bool flush) {
     std::size_t left = out.used;
     RingBlock* block = nullptr;
     ring.mutex.lock();
+    if (number != 0 && !own_slot && slot_of(ring, number).lacked) {
+        // Its worker lays it out again: what it still hands is not kept.
+        ring.mutex.unlock();
+        out.used = 0;
+        return;
+    }
     do {
         block = number == 0 ? nullptr : take_block(ring, number, own_slot);
         if (block == nullptr) break;

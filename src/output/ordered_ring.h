@@ -46,6 +46,9 @@ struct RingSlot {
     bool holds_file = false;  // its job holds a file open while it waits
     bool done = false;        // nothing more comes for it
     bool ends_run = false;  // nothing after it is written
+    bool written = false;   // some of its blocks have been written
+    bool lacked = false;    // its job lacked memory: nothing of it is written, it is laid out again
+    bool laid_again = false;  // its job lacked once and waits, or went, to be laid out again
 };
 
 struct OrderedRing {
@@ -73,6 +76,10 @@ struct OrderedRing {
     std::size_t files_waiting GUARDED_BY(mutex) = 0;
     bool ended GUARDED_BY(mutex) = false;    // no slot is added any more
     bool stopped GUARDED_BY(mutex) = false;  // nothing more is written
+    // A job lacked memory or descriptors: from here the ring goes on as one
+    // thread lists, each job taken at the head and each slot added once
+    // those before it are written.
+    bool one_thread GUARDED_BY(mutex) = false;
 };
 
 // Takes a pool of `pool_bytes` and a ring of `slot_count` slots for the real
@@ -94,9 +101,15 @@ void ring_end(OrderedRing& ring) EXCLUDES(ring.mutex);
 std::uint64_t ring_take(OrderedRing& ring) EXCLUDES(ring.mutex);
 // Nothing more comes for the slot; `ends_run`: nothing after it is written.
 void ring_finish(OrderedRing& ring, std::uint64_t number, bool ends_run) EXCLUDES(ring.mutex);
-// A worker whose memory ran out: unless the slot is the head, its blocks are
-// given back and its job waits to be laid out again at the head (true).
+// A worker whose memory or descriptors ran out: unless some of the slot is
+// written already or its job was laid out again once before, its blocks are
+// given back and its job waits to be laid out again at the head (true), and
+// the ring goes on as one thread from there.
 bool ring_again(OrderedRing& ring, std::uint64_t number) EXCLUDES(ring.mutex);
+// For a worker's stream whose memory ran out in the middle of a listing:
+// true when the slot may be laid out again (as ring_again decides), and
+// from here none of its bytes is taken or written.
+bool ring_claim_lack(OutStream& out) EXCLUDES(out.ring->mutex);
 
 // The writer's (the producer's): writes the head's blocks and moves past
 // done slots, as far as it can without waiting; false when there was
@@ -104,6 +117,10 @@ bool ring_again(OrderedRing& ring, std::uint64_t number) EXCLUDES(ring.mutex);
 bool ring_write_some(OrderedRing& ring) EXCLUDES(ring.mutex);
 // Once the ring has ended: writes everything left in order, or until it stops.
 void ring_write_all(OrderedRing& ring) EXCLUDES(ring.mutex);
+// The producer's, when it lacks a descriptor that the workers may hold:
+// writes every slot added, or until the ring stops, and goes on as one
+// thread from there.
+void ring_write_handed(OrderedRing& ring) EXCLUDES(ring.mutex);
 
 // Stops the ring: nothing more is written, every wait ends.
 void ring_stop(OrderedRing& ring) EXCLUDES(ring.mutex);

@@ -53,14 +53,17 @@ void drain(OutStream& out, bool last = false) {
 
 // A terminal given UTF-8 turns every byte that code page 932 does not map
 // into U+FFFD itself; one given code page 932, or a console given the
-// characters that the system makes of it, needs whole characters.
+// characters that the system makes of it, needs whole characters. Bytes of
+// code page 932 may meet a terminal that decodes UTF-8 all the same.
 void choose_guard(OutStream& out) {
     if (!out.terminal)
         out.guard = TextGuard::none;
     else if (out.utf8_text || (out.converted != nullptr && !out.console))
         out.guard = TextGuard::controls;
-    else
+    else if (out.console)
         out.guard = TextGuard::cp932;
+    else
+        out.guard = TextGuard::cp932_bytes;
 }
 
 // Pieces of a text, each taken as one line; `outside`: written as a text

@@ -1,7 +1,5 @@
 #include "render/render_json.h"
 
-#include <cstring>
-
 #include "output/json_writer.h"
 #include "render/render_text.h"
 #include "song/note_names.h"
@@ -10,51 +8,50 @@ namespace {
 
 // The fields of an event of a kind that render_event writes; the others have their text alone.
 void write_kind_fields(JsonWriter& json, const DecodedEvent& event) {
-    const EventRecord* record = event.record;
     switch (event.kind) {
         case EventKind::exclusive:
             json_key(json, "data");
-            json_hex(json, event.data, event.data_length);
+            json_hex(json, event.exclusive.data, event.exclusive.data_length);
             break;
         case EventKind::channel:
             json_key(json, "port");
-            if (event.port == 0)
+            if (event.channel.port == 0)
                 json_null(json);
             else
-                json_number(json, event.port);
+                json_number(json, event.channel.port);
             json_key(json, "channel");
-            if (event.port == 0)
+            if (event.channel.port == 0)
                 json_null(json);
             else
-                json_number(json, event.port_channel);
+                json_number(json, event.channel.port_channel);
             break;
         case EventKind::controller:
-            json_number_field(json, "number", record->byte2);
-            json_name_field(json, "name", event.name);
-            json_number_field(json, "value", record->byte3);
+            json_number_field(json, "number", event.controller.number);
+            json_name_field(json, "name", event.controller.name);
+            json_number_field(json, "value", event.controller.value);
             break;
         case EventKind::pitch_bend:
-            json_number_field(json, "value", event.value);
+            json_number_field(json, "value", event.pitch_bend.value);
             break;
         case EventKind::key_change:
-            json_number_field(json, "key", record->step);
-            json_name_field(json, "key_name", key_text(record->step).text);
+            json_number_field(json, "key", event.new_key);
+            json_name_field(json, "key_name", key_text(event.new_key).text);
             break;
         case EventKind::repeat_end:
-            json_number_field(json, "count", record->step);
+            json_number_field(json, "count", event.repeat_count);
             break;
         case EventKind::command:
             json_key(json, "name");
-            if (*event.name == '\0')
+            if (*event.command.name == '\0')
                 json_null(json);
             else
-                json_name(json, event.name);
+                json_name(json, event.command.name);
             json_key(json, "values");
             json_raw(json, "[");
-            json_number(json, record->byte2);
-            if (!event.one_value) {
+            json_number(json, event.command.values[0]);
+            if (event.command.value_count == 2) {
                 json_raw(json, ",");
-                json_number(json, record->byte3);
+                json_number(json, event.command.values[1]);
             }
             json_raw(json, "]");
             break;
@@ -75,20 +72,13 @@ TextLine write_other_fields(OutStream& out, TextLine line, const DecodedEvent& e
 }
 
 // The event's first listing line from after its separator, as without /D
-// and /S, up to a comment's first line end, its trailing spaces left out.
-// The program's own texts are ASCII that JSON takes as it stands: they are
-// written by the listing's own writer straight into the line. Only a
-// comment's text, from the file, is written through the JSON string writer.
+// and /S, its trailing spaces left out. The program's own texts are ASCII
+// that JSON takes as it stands: they are written by the listing's own writer
+// straight into the line. Only a comment's first line, from the file, is
+// written through the JSON string writer.
 void put_event_text_inside(OutStream& out, TextLine& line, const DecodedEvent& event) {
     if (event.kind == EventKind::comment) {
-        char room[event_text_room];
-        TextLine text = line_in(room, sizeof room, LineEnd::lf);
-        put_event_text(text, event, {});
-        std::size_t length = static_cast<std::size_t>(text.at - room);
-        if (const void* lf = std::memchr(room, '\n', length))
-            length = static_cast<std::size_t>(static_cast<const char*>(lf) - room);
-        while (length != 0 && room[length - 1] == ' ') --length;
-        json_text_inside(out, line, room, length);
+        json_text_inside(out, line, event.text, event.comment.first_line_length);
         return;
     }
     json_room(out, line, event_text_room);

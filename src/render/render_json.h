@@ -73,9 +73,9 @@ constexpr std::size_t note_fields_room = 128;
 static_assert(note_text_room + note_fields_room <= line_room);
 
 [[gnu::always_inline]] inline void write_note_fields(TextLine& line, const DecodedEvent& event) {
-    const EventRecord* record = event.record;
+    const NoteFields& note = *event.note;
     put_literal(line, "\",\"key\":");
-    put_json_small_number(line, record->code);
+    put_json_small_number(line, note.key);
     put_literal(line, ",\"note\":\"");
     // The name without its trailing space; none for a rest.
     if (event.sounds) {
@@ -84,11 +84,11 @@ static_assert(note_text_room + note_fields_room <= line_room);
         line.at += event.name[3] == ' ' ? 3 : 4;
     }
     put_literal(line, "\",\"step_time\":");
-    put_json_small_number(line, record->step);
+    put_json_small_number(line, note.step);
     put_literal(line, ",\"gate\":");
-    put_json_small_number(line, record->byte2);
+    put_json_small_number(line, note.gate);
     put_literal(line, ",\"velocity\":");
-    put_json_small_number(line, record->byte3);
+    put_json_small_number(line, note.velocity);
     if (event.tied)
         put_literal(line, ",\"tied\":true");
     else
@@ -155,7 +155,7 @@ static_assert(note_text_room + note_fields_room <= line_room);
     put_measure_close_text(line, event);
     if (event.kind == EventKind::measure_end) {
         put_literal(line, "\",\"total\":");
-        put_json_number(line, event.value);
+        put_json_number(line, event.total);
     } else {
         put_char(line, '"');
     }

@@ -8,29 +8,29 @@ namespace {
 // The lines after an event's first one begin with this many spaces.
 constexpr int continuation_indent = 30;
 
-// "%s%4i%4i" or "%s%4i    ": the step text and the values the event shows.
-void put_step_and_values(TextLine& line, const EventRecord* record, bool one_value) {
-    put_bytes(line, step_text(record->step).text, 3);
-    put_decimal(line, record->byte2, 4);
+// "%s%4i%4i" or "%s%4i    ": the step text and the one or two values the event shows.
+void put_step_and_values(TextLine& line, std::uint8_t step, const std::uint8_t (&values)[2], bool one_value) {
+    put_bytes(line, step_text(step).text, 3);
+    put_decimal(line, values[0], 4);
     if (one_value)
         put_literal(line, "    ");
     else
-        put_decimal(line, record->byte3, 4);
+        put_decimal(line, values[1], 4);
 }
 
 // "MIDI CH.%s OFF    ", "MIDI CH.%s %3i    " or "MIDI CH.%s %c%2i    ":
 // the S-MPU notation numbers the channels plainly, the other one by port.
 void put_channel_text(TextLine& line, const DecodedEvent& event, bool smpu_notation) {
     put_literal(line, "MIDI CH.");
-    put_bytes(line, step_text(event.record->step).text, 3);
+    put_bytes(line, step_text(event.channel.step).text, 3);
     put_char(line, ' ');
-    if (event.port == 0) {
+    if (event.channel.port == 0) {
         put_literal(line, "OFF");
     } else if (smpu_notation) {
-        put_decimal(line, event.record->byte2, 3);
+        put_decimal(line, event.channel.number, 3);
     } else {
-        put_char(line, event.port == 1 ? 'M' : 'R');
-        put_decimal(line, static_cast<int>(event.port_channel), 2);
+        put_char(line, event.channel.port == 1 ? 'M' : 'R');
+        put_decimal(line, event.channel.port_channel, 2);
     }
     put_literal(line, "    ");
 }
@@ -43,13 +43,16 @@ void write_continuation_lines(TrackListing& listing, const DecodedEvent& event) 
         end_event_line(listing, begin_indented_line(listing, continuation_indent), columns, event.record + i);
 }
 
-// The first line of an event, whose line end carries the record under /D.
-void write_first_line(TrackListing& listing, const DecodedEvent& event, char separator) {
+// The first line of an event, whose line end carries the record under /D;
+// a comment's is marked by ";" and has no space before its line end.
+void write_first_line(TrackListing& listing, const DecodedEvent& event, bool comment) {
     TextLine line = out_line(listing.out);
-    put_columns(line, event.columns, separator);
+    put_columns(line, event.columns, comment ? ';' : ':');
     put_event_text(line, event, {listing.switches.smpu_notation, !listing.switches.hex_column, listing.out.guard});
-    put_record_line_end(line, listing, event.columns, separator == ';', event.record);
-    out_take(listing.out, line);
+    if (comment)
+        end_comment_line(listing, line, event.columns, event.record);
+    else
+        end_event_line(listing, line, event.columns, event.record);
 }
 
 // Without /D the dump's first row ends the first line, each further row is
@@ -59,9 +62,9 @@ void write_dumped_exclusive(TrackListing& listing, const DecodedEvent& event) {
     put_columns(line, event.columns, ':');
     put_event_text(line, event, {listing.switches.smpu_notation, true, listing.out.guard});
     end_plain_line(listing, line);
-    for (std::size_t at = dump_row_cells; at < event.data_length;) {
+    for (std::size_t at = dump_row_cells; at < event.exclusive.data_length;) {
         line = begin_indented_line(listing, continuation_indent);
-        put_dump_row(line, event.data, at);
+        put_dump_row(line, event.exclusive.data, at);
         end_plain_line(listing, line);
     }
 }
@@ -86,35 +89,33 @@ bool put_dump_row(TextLine& line, const std::uint8_t* data, std::size_t& at) {
 }
 
 char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle style) {
-    const EventRecord* record = event.record;
     switch (event.kind) {
         case EventKind::note:
             put_note_text(line, event);
             break;
         case EventKind::command:
-            if (*event.name == '\0') {
+        case EventKind::key_scan:
+            if (*event.command.name == '\0') {
                 // "?? %3.2XH %s%4i%4i"
                 put_literal(line, "?? ");
-                put_hex_byte(line, record->code, 3);
+                put_hex_byte(line, event.command.code, 3);
                 put_literal(line, "H ");
-                put_step_and_values(line, record, false);
-                break;
+            } else {
+                put_event_name(line, event.command.name);
             }
-            put_event_name(line, event.name);
-            put_step_and_values(line, record, event.one_value);
+            put_step_and_values(line, event.command.step, event.command.values, event.command.value_count == 1);
             break;
         case EventKind::controller:
-        case EventKind::key_scan:
-            put_event_name(line, event.name);
-            put_step_and_values(line, record, event.one_value);
+            put_event_name(line, event.controller.name);
+            put_step_and_values(line, event.controller.step, {event.controller.number, event.controller.value}, false);
             break;
         case EventKind::pitch_bend:
             // "PITCH   %s%4c%4i": the sign stands right-aligned in four columns.
             put_literal(line, "PITCH   ");
-            put_bytes(line, step_text(record->step).text, 3);
+            put_bytes(line, step_text(event.pitch_bend.step).text, 3);
             put_literal(line, "   ");
-            put_char(line, event.value < 0 ? '-' : ' ');
-            put_decimal(line, event.value < 0 ? -event.value : event.value, 4);
+            put_char(line, event.pitch_bend.value < 0 ? '-' : ' ');
+            put_decimal(line, event.pitch_bend.value < 0 ? -event.pitch_bend.value : event.pitch_bend.value, 4);
             break;
         case EventKind::channel:
             put_channel_text(line, event, style.smpu_notation);
@@ -122,15 +123,15 @@ char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle s
         case EventKind::key_change:
             // "Music Key %c%c %s ": the key's two letters and its mode.
             put_literal(line, "Music Key ");
-            put_bytes(line, key_name(record->step), 2);
+            put_bytes(line, key_name(event.new_key), 2);
             put_char(line, ' ');
-            put_bytes(line, key_mode_name(record->step), std::strlen(key_mode_name(record->step)));
+            put_bytes(line, key_mode_name(event.new_key), std::strlen(key_mode_name(event.new_key)));
             put_char(line, ' ');
             break;
         case EventKind::repeat_end:
             // "      ]%4i%8c" with a space
             put_literal(line, "      ]");
-            put_decimal(line, record->step, 4);
+            put_decimal(line, event.repeat_count, 4);
             put_literal(line, "        ");
             break;
         case EventKind::repeat_start:
@@ -143,14 +144,15 @@ char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle s
             break;
         case EventKind::comment:
             // "%-20s" of the cleaned text.
-            put_left_outside_text(line, style.guard, event.text, 20);
+            put_outside_text(line, style.guard, event.text, event.comment.length);
+            put_spaces(line, 20 - static_cast<int>(event.comment.length));
             break;
         case EventKind::exclusive: {
             // "Tr.Excl %s%4i%4i", and the dump's first row.
             put_literal(line, "Tr.Excl ");
-            put_step_and_values(line, record, false);
+            put_step_and_values(line, event.exclusive.step, event.exclusive.values, false);
             std::size_t at = 0;
-            if (style.dump_row) put_dump_row(line, event.data, at);
+            if (style.dump_row) put_dump_row(line, event.exclusive.data, at);
             break;
         }
         case EventKind::end:
@@ -163,7 +165,7 @@ char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle s
 [[gnu::flatten]] void render_event(TrackListing& listing, const DecodedEvent& event) {
     switch (event.kind) {
         case EventKind::comment:
-            write_first_line(listing, event, ';');
+            write_first_line(listing, event, true);
             if (listing.switches.hex_column) write_continuation_lines(listing, event);
             break;
         case EventKind::exclusive:
@@ -171,7 +173,7 @@ char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle s
                 write_dumped_exclusive(listing, event);
                 break;
             }
-            write_first_line(listing, event, ':');
+            write_first_line(listing, event, false);
             write_continuation_lines(listing, event);
             break;
         case EventKind::end: {
@@ -189,7 +191,7 @@ char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle s
             break;
         }
         default:
-            write_first_line(listing, event, ':');
+            write_first_line(listing, event, false);
             break;
     }
 }

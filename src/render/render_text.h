@@ -53,14 +53,14 @@ char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle s
 
 // "%-4s%3i %s%4i%c%3i": a note's name, number, step, gate, tie mark, velocity.
 [[gnu::always_inline]] inline void put_note_text(TextLine& line, const DecodedEvent& event) {
-    const EventRecord* record = event.record;
+    const NoteFields& note = *event.note;
     put_bytes(line, event.sounds ? event.name : "    ", 4);
-    put_decimal(line, record->code, 3);
+    put_decimal(line, note.key, 3);
     put_char(line, ' ');
-    put_bytes(line, step_text(record->step).text, 3);
-    put_decimal(line, record->byte2, 4);
+    put_bytes(line, step_text(note.step).text, 3);
+    put_decimal(line, note.gate, 4);
     put_char(line, event.tied ? '*' : ' ');
-    put_decimal(line, record->byte3, 3);
+    put_decimal(line, note.velocity, 3);
 }
 
 // "------%5u -------" with a measure's step total, or "========%3u ======="
@@ -68,11 +68,11 @@ char* put_other_event_text(TextLine line, const DecodedEvent& event, TextStyle s
 [[gnu::always_inline]] inline void put_measure_close_text(TextLine& line, const DecodedEvent& event) {
     if (event.kind == EventKind::measure_end) {
         put_literal(line, "------");
-        put_decimal(line, event.value, 5);
+        put_decimal(line, event.total, 5);
         put_literal(line, " -------");
     } else {
         put_literal(line, "========");
-        put_decimal(line, event.value, 3);
+        put_decimal(line, event.shown_measure, 3);
         put_literal(line, " =======");
     }
 }

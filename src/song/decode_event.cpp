@@ -36,13 +36,19 @@ void decode_comment(DecodedEvent& event, const EventRecord* end, DecodeRoom& roo
         text[used++] = static_cast<char>(record[i].byte3);
     }
     clean_text(text, comment_text_size);
+    std::size_t length = std::strlen(text);
+    std::size_t first_line = length;
+    if (const void* lf = std::memchr(text, '\n', length))
+        first_line = static_cast<std::size_t>(static_cast<const char*>(lf) - text);
+    while (first_line != 0 && text[first_line - 1] == ' ') --first_line;
     event.text = text;
+    event.comment = {length, first_line};
     event.records = 1 + chain;
 }
 
 void decode_exclusive(DecodedEvent& event, const EventRecord* end, DecodeRoom& room) {
     std::size_t chain = chain_length(event.record, end);
-    event.data_length = gather_exclusive_data(event.record, chain, room.exclusive_data);
-    event.data = room.exclusive_data;
+    event.exclusive.data_length = gather_exclusive_data(event.record, chain, room.exclusive_data);
+    event.exclusive.data = room.exclusive_data;
     event.records = 1 + chain;
 }

@@ -30,7 +30,8 @@ std::size_t chain_length(const EventRecord* record, const EventRecord* end);
 // 0xF7.
 std::size_t gather_exclusive_data(const EventRecord* record, std::size_t chain,
                                   std::uint8_t (&data)[exclusive_data_size]);
-// A comment and its chain: the text gathered and cleaned into the room.
+// A comment and its chain: the text gathered and cleaned into the room, its
+// length and its first line's.
 void decode_comment(DecodedEvent& event, const EventRecord* end, DecodeRoom& room);
 void decode_exclusive(DecodedEvent& event, const EventRecord* end, DecodeRoom& room);
 
@@ -73,6 +74,7 @@ constexpr std::uint16_t channel_in_force(std::uint8_t channel_byte) {
     event.columns = state.columns;
     event.record = record;
     event.records = 1;
+    event.note = reinterpret_cast<const NoteFields*>(record);
     event.tied = tied;
     event.sounds = note_sounds(*record);
     event.name = note_name(record->code, state.current_key);
@@ -97,49 +99,60 @@ constexpr std::uint16_t channel_in_force(std::uint8_t channel_byte) {
             break;
         case code_exclusive:
             event.kind = EventKind::exclusive;
+            event.exclusive.step = record->step;
+            event.exclusive.values[0] = record->byte2;
+            event.exclusive.values[1] = record->byte3;
             decode_exclusive(event, end, room);
             break;
         case code_key_scan:
             event.kind = EventKind::key_scan;
-            event.name = "KeyScan";
-            event.one_value = true;
+            event.command = {"KeyScan", record->code, record->step, 1, {record->byte2, 0}};
             break;
         case code_channel: {
             event.kind = EventKind::channel;
-            unsigned channel = record->byte2;
-            event.port = channel == 0 ? 0 : channel <= 16 ? 1 : 2;
-            event.port_channel = channel <= 16 ? channel : channel - 16;
-            state.current_channel = channel_in_force(record->byte2);
+            std::uint8_t channel = record->byte2;
+            event.channel.step = record->step;
+            event.channel.number = channel;
+            event.channel.port = channel == 0 ? 0 : channel <= 16 ? 1 : 2;
+            event.channel.port_channel = static_cast<std::uint8_t>(channel <= 16 ? channel : channel - 16);
+            state.current_channel = channel_in_force(channel);
             break;
         }
         case code_controller: {
             event.kind = EventKind::controller;
             const char* name = controller_name(record->byte2);
-            event.name = *name == '\0' ? "CONTROL" : name;
+            event.controller = {*name == '\0' ? "CONTROL" : name, record->step, record->byte2, record->byte3};
             break;
         }
         case code_pitch_bend:
             event.kind = EventKind::pitch_bend;
-            event.value = (static_cast<int>(record->byte3) - 64) * 128 + record->byte2;
+            event.pitch_bend.step = record->step;
+            event.pitch_bend.value =
+                static_cast<std::int16_t>((static_cast<int>(record->byte3) - 64) * 128 + record->byte2);
             break;
         case code_key:
             event.kind = EventKind::key_change;
+            event.new_key = record->step;
             state.current_key = record->step;
             timeless = true;
             break;
         case code_repeat_end:
             event.kind = EventKind::repeat_end;
+            event.repeat_count = record->step;
             timeless = true;
             break;
         case code_repeat_start:
             event.kind = EventKind::repeat_start;
             timeless = true;
             break;
-        default:
+        default: {
             event.kind = EventKind::command;
-            event.name = event_name(record->code);
-            event.one_value = record->code == code_after_c || record->code == code_program;
+            bool one_value = record->code == code_after_c || record->code == code_program;
+            event.command = {event_name(record->code), record->code, record->step,
+                             static_cast<std::uint8_t>(one_value ? 1 : 2),
+                             {record->byte2, record->byte3}};
             break;
+        }
     }
     if (timeless) {
         state.columns.show_step = false;

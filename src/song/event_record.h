@@ -15,6 +15,7 @@ static_assert(sizeof(EventRecord) == 4);
 constexpr std::uint8_t code_exclusive = 0x98;
 constexpr std::uint8_t code_key_scan = 0xE5;
 constexpr std::uint8_t code_channel = 0xE6;
+constexpr std::uint8_t code_tempo = 0xE7;
 constexpr std::uint8_t code_after_c = 0xEA;
 constexpr std::uint8_t code_controller = 0xEB;
 constexpr std::uint8_t code_program = 0xEC;

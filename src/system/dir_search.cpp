@@ -130,6 +130,38 @@ void clear_search(DirSearch& search) {
     search.out_of_memory = false;
 }
 
+// Reads the folder walk.levels.back() into the walk's search; as next_folder.
+bool read_current_folder(TreeWalk& walk) {
+    FolderRead read = FolderRead::no_memory;
+    try {
+        read = read_walk_folder(walk);
+    } catch (const std::bad_alloc&) {
+    }
+    // A top that is not there is no folder that cannot be read: it holds nothing.
+    if (read == FolderRead::missing && walk.levels.size() == 1) {
+        walk.over = true;
+        walk.levels.clear();
+        return false;
+    }
+    if (read == FolderRead::unreadable || read == FolderRead::missing || read == FolderRead::no_descriptors) {
+        // A folder that went away while its parent was walked cannot be read.
+        clear_search(walk.search);
+        walk.unreadable = true;
+        walk.no_descriptors = read == FolderRead::no_descriptors;
+        if (read == FolderRead::unreadable && !walk.named_file.empty() && !add_walk_named_file(walk))
+            throw std::bad_alloc();
+        return true;
+    }
+    finish_search(walk.search, read == FolderRead::done);
+    if (walk.search.out_of_memory) throw std::bad_alloc();
+    // Kept in reverse, so that the next one is taken from the end.
+    std::vector<std::string>& pending = walk.levels.back().folders;
+    pending.assign(std::make_move_iterator(walk.search.folders.rbegin()),
+                   std::make_move_iterator(walk.search.folders.rend()));
+    walk.search.folders.clear();
+    return true;
+}
+
 }  // namespace
 
 bool find_first(DirSearch& search, const std::string& directory, const std::string& name_pattern,
@@ -150,20 +182,24 @@ bool find_next(DirSearch& search, FindEntry& entry) {
     return true;
 }
 
-void start_walk(TreeWalk& walk, const std::string& top, const std::string& name_pattern) {
+void start_walk(TreeWalk& walk, const std::string& top, const std::string& name_pattern,
+                const std::string& named_file) {
     walk.top = top;
     walk.name_pattern = name_pattern;
+    walk.named_file = named_file;
     walk.levels.clear();
     walk.below.clear();
     clear_search(walk.search);
     walk.search.want_folders = true;
     walk.unreadable = false;
+    walk.no_descriptors = false;
     walk.over = false;
 }
 
 bool next_folder(TreeWalk& walk) {
     clear_search(walk.search);
     walk.unreadable = false;
+    walk.no_descriptors = false;
     if (walk.over) return false;
     if (walk.levels.empty()) {
         walk.levels.emplace_back();
@@ -191,29 +227,13 @@ bool next_folder(TreeWalk& walk) {
         walk.below += folder_separator;
         walk.levels.push_back(std::move(next));
     }
-    FolderRead read = FolderRead::no_memory;
-    try {
-        read = read_walk_folder(walk);
-    } catch (const std::bad_alloc&) {
-    }
-    // A top that is not there is no folder that cannot be read: it holds nothing.
-    if (read == FolderRead::missing && walk.levels.size() == 1) {
-        walk.over = true;
-        walk.levels.clear();
-        return false;
-    }
-    if (read == FolderRead::unreadable || read == FolderRead::missing) {
-        // A folder that went away while its parent was walked cannot be read.
-        clear_search(walk.search);
-        walk.unreadable = true;
-        return true;
-    }
-    finish_search(walk.search, read == FolderRead::done);
-    if (walk.search.out_of_memory) throw std::bad_alloc();
-    // Kept in reverse, so that the next one is taken from the end.
-    std::vector<std::string>& pending = walk.levels.back().folders;
-    pending.assign(std::make_move_iterator(walk.search.folders.rbegin()),
-                   std::make_move_iterator(walk.search.folders.rend()));
-    walk.search.folders.clear();
-    return true;
+    return read_current_folder(walk);
 }
+
+bool read_folder_again(TreeWalk& walk) {
+    clear_search(walk.search);
+    walk.unreadable = false;
+    walk.no_descriptors = false;
+    return read_current_folder(walk);
+}
+

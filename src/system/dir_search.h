@@ -52,7 +52,10 @@ bool is_directory(const std::string& path);
 // folder's files that match, then its subfolders in the order of their shown
 // names; hidden folders and symbolic links to folders are not entered. Each
 // folder is reached from its parent, so no path of the system's longest
-// length bounds the depth; a few folders of the path stay open.
+// length bounds the depth; a few folders of the path stay open. A folder
+// that cannot be read, or whose entries cannot be looked at (readable, not
+// searchable), has no files and no subfolders, but a name in full is looked
+// up in it directly, as a folder that may be searched and not read allows.
 
 // One folder on the path from the top of the walk to the folder it is in.
 struct WalkLevel {
@@ -66,19 +69,27 @@ struct WalkLevel {
 struct TreeWalk {
     std::string top;           // "" for the current folder, else ending in a separator
     std::string name_pattern;  // as for find_first
+    std::string named_file;    // a name in full to look up where a folder cannot be read, or ""
     std::vector<WalkLevel> levels;  // the top first, the folder the walk is in last
     std::string below;         // that folder below the top, each name followed by a separator
     DirSearch search;          // its files that match, sorted
-    bool unreadable = false;   // it could not be opened or read: it has no files
+    bool unreadable = false;   // it could not be read: no files but named_file, if it is there
+    bool no_descriptors = false;  // unreadable for want of a descriptor to spare: it may be read again
     bool over = false;         // every folder has been walked
     std::string system_top;    // on Windows the top's full path in the \\?\ form, made by the walk
 };
 
-// Sets up the walk of `top` for files matching `name_pattern`.
-void start_walk(TreeWalk& walk, const std::string& top, const std::string& name_pattern);
+// Sets up the walk of `top` for files matching `name_pattern`; `named_file`
+// as TreeWalk has it.
+void start_walk(TreeWalk& walk, const std::string& top, const std::string& name_pattern,
+                const std::string& named_file);
 // Moves to the next folder of the walk and reads it; false when the walk is
 // over. Throws std::bad_alloc when memory runs out.
 bool next_folder(TreeWalk& walk);
+// Reads the folder the walk is in once more, after a read that found no
+// descriptor to spare; as next_folder, true with walk.unreadable set when
+// it cannot be read.
+bool read_folder_again(TreeWalk& walk);
 // Opens a file that walk.search found, as open_input does.
 InputFile open_walk_file(TreeWalk& walk, const FindEntry& entry, InputBuffer& buffer);
 
@@ -92,10 +103,14 @@ void pack_dos_time(std::time_t when, std::uint16_t& date, std::uint16_t& time);
 // plain name, if it is one. False when memory or the entry limit ran out.
 bool read_directory(DirSearch& search, const std::string& directory, const std::string& name_pattern);
 // How the read of one folder of a walk ended.
-enum class FolderRead { done, unreadable, missing, no_memory };
+enum class FolderRead { done, unreadable, missing, no_memory, no_descriptors };
 // Reads the folder walk.levels.back() into walk.search, which wants its
-// subfolders; `missing` when there is no such folder.
+// subfolders; `missing` when there is no such folder, `unreadable` too when
+// its entries cannot be looked at.
 FolderRead read_walk_folder(TreeWalk& walk);
+// Adds walk.named_file of the folder walk.levels.back(), which could not be
+// read, when it is a regular file there; false when the entry limit ran out.
+bool add_walk_named_file(TreeWalk& walk);
 // Before the walk goes back up to walk.levels[to] for its next subfolder:
 // makes ready what reaching it again needs.
 void climb_walk(TreeWalk& walk, std::size_t to);

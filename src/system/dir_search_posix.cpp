@@ -45,7 +45,10 @@ bool is_real_folder(const dirent& item, int folder) {
     return fstatat(folder, item.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
 }
 
-FolderRead failed_read(int error) { return error == ENOMEM ? FolderRead::no_memory : FolderRead::unreadable; }
+FolderRead failed_read(int error) {
+    if (error == ENOMEM) return FolderRead::no_memory;
+    return error == EMFILE || error == ENFILE ? FolderRead::no_descriptors : FolderRead::unreadable;
+}
 
 // Adds the matching entries of the open folder `handle` to the search, and
 // its subfolders when the search wants them.
@@ -114,6 +117,21 @@ int level_descriptor(TreeWalk& walk, std::size_t at) {
     return static_cast<int>(walk.levels[at].handle.value);
 }
 
+// Where the file `name` of the folder the walk is in is reached from: that
+// folder's descriptor with `name` itself, or, for a folder that could not be
+// opened (it may still be searched), the folder above it with `path`
+// through the folder.
+int walk_file_place(TreeWalk& walk, const std::string& name, std::string& path) {
+    std::size_t at = walk.levels.size() - 1;
+    if (walk.levels[at].handle.value >= 0) return static_cast<int>(walk.levels[at].handle.value);
+    if (at == 0) {
+        path = walk.top + name;
+        return AT_FDCWD;
+    }
+    path = walk.levels[at].name + folder_separator + name;
+    return level_descriptor(walk, at - 1);
+}
+
 }  // namespace
 
 bool read_directory(DirSearch& search, const std::string& directory, const std::string& name_pattern) {
@@ -144,8 +162,10 @@ FolderRead read_walk_folder(TreeWalk& walk) {
         if (fd < 0) return failed_read(errno);
     }
     walk.levels[at].handle = FileHandle(fd);
+    // Looked at through ".": a folder whose names may be read but not
+    // searched fails here, and its names are not taken for files.
     struct stat info {};
-    if (fstat(fd, &info) != 0) return failed_read(errno);
+    if (fstatat(fd, ".", &info, 0) != 0) return failed_read(errno);
     walk.levels[at].device = static_cast<std::uint64_t>(info.st_dev);
     walk.levels[at].inode = static_cast<std::uint64_t>(info.st_ino);
     // The parent is needed again only for a subfolder still to walk.
@@ -189,8 +209,17 @@ void climb_walk(TreeWalk& walk, std::size_t to) {
     bound_open_folders(walk);
 }
 
+bool add_walk_named_file(TreeWalk& walk) {
+    std::string path;
+    int from = walk_file_place(walk, walk.named_file, path);
+    return add_if_regular(walk.search, from, path.empty() ? walk.named_file.c_str() : path.c_str(),
+                          walk.named_file);
+}
+
 InputFile open_walk_file(TreeWalk& walk, const FindEntry& entry, InputBuffer& buffer) {
-    return open_input_in(walk.levels.back().handle.value, entry.name, buffer);
+    std::string path;
+    int from = walk_file_place(walk, entry.name, path);
+    return open_input_in(from, path.empty() ? entry.name : path, buffer);
 }
 
 bool find_named_file(const std::string& directory, const std::string& name, FindEntry& entry) {

@@ -153,6 +153,10 @@ FolderRead read_walk_folder(TreeWalk& walk) {
 // Every folder is reached by its full path.
 void climb_walk(TreeWalk&, std::size_t) {}
 
+bool add_walk_named_file(TreeWalk& walk) {
+    return add_named(walk.search, walk.system_top + walk.below, walk.named_file);
+}
+
 InputFile open_walk_file(TreeWalk& walk, const FindEntry& entry, InputBuffer& buffer) {
     return open_input(walk.system_top + walk.below + entry.name, buffer);
 }

@@ -63,6 +63,18 @@ bool read_input(InputFile& file, void* destination, std::size_t length) {
     return true;
 }
 
+void rewind_input(InputFile& file, InputBuffer& buffer) {
+    // A song in memory holds its bytes; a file is read again.
+    if (file.buffer != nullptr) {
+        file.buffer = buffer.bytes.get();
+        file.held = nullptr;
+        file.held_start = 0;
+        file.held_length = 0;
+    }
+    file.position = 0;
+    file.at_end = false;
+}
+
 void seek_input(InputFile& file, std::uint64_t position) {
     file.position = position;
     file.at_end = false;

@@ -46,7 +46,7 @@ struct InputFile {
     std::size_t held_length = 0;
     std::uint64_t position = 0;          // where the next read begins
     bool at_end = false;                 // a read ran into the end of the file
-    bool out_of_descriptors = false;     // not open: the process or the system had no descriptor left
+    bool no_descriptors = false;         // not open: the process or the system had no file to spare
 };
 
 // Opens `path` for reading without waiting on it: only a regular file opens;
@@ -76,6 +76,8 @@ bool read_input(InputFile& file, void* destination, std::size_t length);
 // the bytes at hand it costs no system call.
 void seek_input(InputFile& file, std::uint64_t position);
 inline bool input_at_end(const InputFile& file) { return file.at_end; }
+// Makes an open file read from its start again, through `buffer`.
+void rewind_input(InputFile& file, InputBuffer& buffer);
 
 // Per system, for read_input: up to `capacity` bytes of the file from
 // `position` on into `to`; the count read, 0 at the end, -1 on an error.

@@ -39,7 +39,7 @@ InputFile open_input_in(std::intptr_t folder, const std::string& name, InputBuff
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         InputFile none;
-        none.out_of_descriptors = errno == EMFILE || errno == ENFILE;
+        none.no_descriptors = errno == EMFILE || errno == ENFILE;
         return none;
     }
     FileHandle handle(fd);

@@ -32,7 +32,11 @@ InputFile open_input(const std::string& path, InputBuffer& buffer) {
     // Others may go on reading and writing the file while it is listed.
     HANDLE opened = CreateFileW(utf8_to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return InputFile{};
+    if (opened == INVALID_HANDLE_VALUE) {
+        InputFile none;
+        none.no_descriptors = GetLastError() == ERROR_TOO_MANY_OPEN_FILES;
+        return none;
+    }
     FileHandle handle(reinterpret_cast<std::intptr_t>(opened));
     // What counts is what was opened: a disk file, not a device, a pipe or a directory.
     BY_HANDLE_FILE_INFORMATION information;

@@ -1,69 +1,22 @@
 #include "system/system_help.h"
 
-std::string_view system_help_text() {
-    return "Usage: vorn.exe [switches] [--] FILE...\n"
-           "Print a plain-text listing of RCP song files (.RCP, .R36): the song header,\n"
-           "every track header and one line per event. Song files are only read.\n"
-           "\n"
-           "FILE is one of:\n"
-           "  SONG.RCP   a name in full, with .RCP or .R36 in any case: that file alone\n"
-           "  PATTERN    a name with * and ?, which vorn.exe expands: the normal,\n"
-           "             read-only and archived files of that folder whose names end\n"
-           "             in .RCP or .R36 in any case, sorted by name. Any other\n"
-           "             extension is searched as .*: vorn.exe SONG lists SONG.RCP and\n"
-           "             SONG.R36. Put a name with spaces in double quotes:\n"
-           "             vorn.exe \"My Songs\\*.RCP\"\n"
-           "  FOLDER\\    the songs of a folder, as FOLDER\\* finds them; vorn.exe songs\n"
-           "             too, when no songs.RCP or songs.R36 lies beside the folder\n"
-           "  -          one song read from standard input, listed as -:\n"
-           "             vorn.exe - < SONG.RCP\n"
-           "Each FILE is listed in turn with its own search.\n"
-           "\n"
-           "Switches begin with / or -; only the letter counts, in either case, and\n"
-           "they hold for every FILE wherever they stand:\n"
-           "  /Tn       list only the n-th track block of each file (1 to 36);\n"
-           "            /T or /T0 lists the song header only\n"
-           "  /Mn1-n2   list only measures n1 to n2: /M5 is measure 5, /M5- from 5\n"
-           "            to the end, /M-12 from 1 to 12\n"
-           "  /S        channel notation for S-MPU interfaces (ports A and B)\n"
-           "  /D        an extra column with the raw bytes of every event and the\n"
-           "            offset of each measure in its track block\n"
-           "  /H, /?    the usage text in Japanese on standard error\n"
-           "\n"
-           "Long options, anywhere among the arguments:\n"
-           "  --recursive  search each FILE's folder and all its subfolders for the\n"
-           "               same names; hidden folders and links to folders are not\n"
-           "               entered. FILE NAME shows the path below the FILE's folder:\n"
-           "               vorn.exe --recursive music\\*.RCP\n"
-           "  --utf8       write both streams in UTF-8 with LF line ends\n"
-           "  --cp932      write both streams in code page 932 with CR LF line ends,\n"
-           "               to a console too; of --utf8 and --cp932 the later holds\n"
-           "  --json       JSON Lines in place of the listing: one object a line for\n"
-           "               each file, song, track and event, in UTF-8\n"
-           "  --html DIR   in place of the listing, DIR/index.html, a catalogue of every\n"
-           "               file, and one page per song (DIR/0001.html...) with its\n"
-           "               header and a piano roll of its tracks:\n"
-           "               vorn.exe --html pages SONGS\\\n"
-           "               DIR is made when missing; earlier pages of vorn in it are\n"
-           "               replaced, other files are never overwritten\n"
-           "  --jobs N     list the files on N threads at once (1 to 256), written\n"
-           "               in the same order; default: a thread a core the process\n"
-           "               may use, at most 8, and one on two cores or fewer\n"
-           "  --help       this text, and nothing listed\n"
-           "  --version    the version, and nothing listed\n"
-           "  --           every later argument is a FILE, even one that begins with\n"
-           "               - or /: vorn.exe -- -X.RCP\n"
-           "\n"
-           "Encoding: written to a file or a pipe, the listing and the messages are\n"
-           "code page 932 (Shift_JIS), the encoding of the songs' own texts, with CR LF\n"
-           "line ends; with --utf8 they are UTF-8 with LF line ends. A console shows\n"
-           "the Japanese text whatever its code page.\n"
-           "\n"
-           "Exit status: 0 when every FILE found at least one .RCP or .R36 file, or\n"
-           "after /H, /?, --help or --version; 1 when no FILE was given, a FILE found\n"
-           "none, or the listing, a page or a message could not be written; 2 for a long\n"
-           "option that vorn.exe does not know, an option without its value, a bad\n"
-           "--jobs, or --json with --html, and nothing is listed.\n"
-           "\n"
-           "The manual: vorn.html beside vorn.exe\n";
+SystemHelp system_help() {
+    SystemHelp help;
+    help.program = "vorn.exe";
+    help.patterns = "  PATTERN    a name with * and ?, which vorn.exe expands: the normal,\n"
+                    "             read-only and archived files of that folder whose names end\n"
+                    "             in .RCP or .R36 in any case, sorted by name. Any other\n"
+                    "             extension is searched as .*: vorn.exe SONG lists SONG.RCP and\n"
+                    "             SONG.R36. Put a name with spaces in double quotes:\n"
+                    "             vorn.exe \"My Songs\\*.RCP\"\n"
+                    "  FOLDER\\    the songs of a folder, as FOLDER\\* finds them; vorn.exe songs\n";
+    help.standard_input = "             vorn.exe - < SONG.RCP\n";
+    help.help_switch = "  /H, /?    the usage text in Japanese on standard error\n";
+    help.recursive_example = "               vorn.exe --recursive music\\*.RCP\n";
+    help.cp932_where = "               to a console too; of --utf8 and --cp932 the later holds\n";
+    help.html_example = "               vorn.exe --html pages SONGS\\\n";
+    help.encoding = "line ends; with --utf8 they are UTF-8 with LF line ends. A console shows\n"
+                    "the Japanese text whatever its code page.\n";
+    help.manual = "The manual: vorn.html beside vorn.exe\n";
+    return help;
 }

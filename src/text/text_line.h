@@ -40,7 +40,11 @@ inline TextLine line_in(char* buffer, std::size_t size, LineEnd line_end = LineE
 enum class TextGuard : unsigned char {
     none,      // a file or a pipe: the bytes as they are
     controls,  // a terminal given UTF-8: 0x00-0x1F and 0x7F
-    cp932,     // a terminal given code page 932: those, and each byte that begins no character
+    cp932,     // a console given the characters of code page 932: those, and each byte that begins no character
+    // A terminal given the bytes of code page 932: as cp932, and 0xC2 before
+    // 0x80-0x9F, which a terminal that decodes UTF-8 whatever the locale
+    // takes for a C1 control (0xC2 0x9B is CSI).
+    cp932_bytes,
 };
 
 inline std::size_t room_left(const TextLine& line) { return static_cast<std::size_t>(line.limit - line.at); }

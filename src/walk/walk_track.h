@@ -60,10 +60,10 @@ inline DecodedEvent decode_measure_close(const EventRecord* record, const Column
     event.records = 1;
     if (record->code == code_measure_end) {
         event.kind = EventKind::measure_end;
-        event.value = measure_total(measures, columns.measure_number);
+        event.total = measure_total(measures, columns.measure_number);
     } else {
         event.kind = EventKind::same_measure;
-        event.value = static_cast<int>(((record->byte2 & 0x03u) << 8 | record->step) + 1);
+        event.shown_measure = static_cast<std::uint16_t>(((record->byte2 & 0x03u) << 8 | record->step) + 1);
     }
     return event;
 }

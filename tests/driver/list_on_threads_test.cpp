@@ -5,17 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "fixture/capture.h"
 #include "fixture/expected_messages.h"
 #include "fixture/walk_harness.h"
+#include "driver/list_on_threads.h"
 #include "song_builder/rcp_builder.h"
+
+extern char** environ;
 
 namespace {
 
@@ -244,4 +250,135 @@ TEST(ListOnThreads, PagesAreWrittenAsOnOneThread) {
     }
 }
 
+// A tree of small songs in folders of `per_folder`, as an archive is kept.
+std::string archive_tree(int songs, int per_folder) {
+    const std::string dir = make_temp_dir();
+    mkdir((dir + "/t").c_str(), 0755);
+    for (int n = 0; n < songs; ++n) {
+        const std::string folder = dir + "/t/d" + std::to_string(n / per_folder);
+        mkdir(folder.c_str(), 0755);
+        write_file(folder + "/S" + std::to_string(1000 + n) + ".RCP", small_song(n % 40));
+    }
+    return dir;
+}
+
+TEST(ListOnThreads, DescriptorsLeftOpenByTheParentLoseNoSong) {
+    // The limit counts the descriptors that the program was started with:
+    // 27 of 40 leave it ten, fewer than the threads would hold.
+    const std::string dir = archive_tree(340, 40);
+    struct Case {
+        long limit;
+        int inherited;
+    };
+    for (const Case c : {Case{40, 27}, Case{36, 27}, Case{20, 0}, Case{24, 8}}) {
+        SCOPED_TRACE("limit " + std::to_string(c.limit) + ", " + std::to_string(c.inherited) + " left open");
+        ChildSetup setup;
+        setup.descriptor_limit = c.limit;
+        setup.inherited_descriptors = c.inherited;
+        const RunResult alone = run_vorn({"--jobs=1", "--recursive", "t"}, dir, setup);
+        ASSERT_EQ(alone.status, 0) << alone.err;
+        ASSERT_EQ(listed_names(alone.out).size(), 340u);
+        for (int run = 0; run < 4; ++run) {
+            for (const char* jobs : {"--jobs=2", "--jobs=8", "--jobs=16"}) {
+                SCOPED_TRACE(jobs);
+                const RunResult ran = run_vorn({jobs, "--recursive", "t"}, dir, setup);
+                ASSERT_EQ(ran.status, 0);
+                ASSERT_EQ(ran.err, alone.err);
+                ASSERT_TRUE(ran.out == alone.out) << ran.out.size() << " bytes";
+            }
+        }
+    }
+}
+
+TEST(ListOnThreads, EveryMemoryLimitThatListsOnOneThreadListsOnSeveral) {
+    if (under_sanitizer) GTEST_SKIP() << "the sanitizers need more address space than any limit leaves";
+    // Threads are taken, with their pool, buffers and stacks, only where the
+    // run keeps room enough beside them for what one thread needs: here the
+    // search of a folder of many songs.
+    const std::string dir = archive_tree(2500, 2500);
+    int whole_runs = 0;
+    for (long megabytes = 9; megabytes <= 40; ++megabytes) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        ChildSetup setup;
+        setup.address_space_limit = megabytes << 20;
+        const RunResult alone = run_vorn({"--jobs=1", "t/d0/"}, dir, setup);
+        // Each song of one track gives its message of the blocks it lacks.
+        if (alone.status != 0 || listed_names(alone.out).size() != 2500) continue;
+        ++whole_runs;
+        for (const char* jobs : {"--jobs=2", "--jobs=3", "--jobs=8"}) {
+            SCOPED_TRACE(jobs);
+            const RunResult ran = run_vorn({jobs, "t/d0/"}, dir, setup);
+            EXPECT_EQ(ran.status, 0) << ran.err;
+            EXPECT_EQ(ran.err, alone.err);
+            EXPECT_TRUE(ran.out == alone.out) << ran.out.size() << " bytes";
+        }
+    }
+    EXPECT_GT(whole_runs, 20);
+}
+
+TEST(ListOnThreads, TheDefaultIsTheProcessorsItMayUseAtMostEight) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    for (int processors : {2, 4, 12}) {
+        SCOPED_TRACE(std::to_string(processors) + " processors");
+        if (CPU_COUNT(&all) < processors) {
+            std::cout << "skipped: the process may use " << CPU_COUNT(&all) << " processors\n";
+            continue;
+        }
+        // Set in a child, as taskset sets it, so that the tests keep theirs.
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            int taken = 0;
+            for (int cpu = 0; cpu < CPU_SETSIZE && taken < processors; ++cpu)
+                if (CPU_ISSET(cpu, &all)) {
+                    CPU_SET(cpu, &some);
+                    ++taken;
+                }
+            if (sched_setaffinity(0, sizeof some, &some) != 0) _exit(100);
+            _exit(default_jobs());
+        }
+        int wait_status = 0;
+        waitpid(pid, &wait_status, 0);
+        ASSERT_TRUE(WIFEXITED(wait_status));
+        EXPECT_EQ(WEXITSTATUS(wait_status), processors < 8 ? processors : 8);
+    }
+}
+
+TEST(ListOnThreads, ThreadsThatCannotBeStartedLeaveTheSameListing) {
+    // The n-th thread that the run starts cannot be had, or none from it on:
+    // the run lists on those it has, down to its own alone.
+    const std::string dir = song_tree();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"songs/*", "MISSING.RCP"}, {"--json", "--recursive", "songs"}}) {
+        SCOPED_TRACE(shown_arguments(args));
+        std::vector<std::string> one = args;
+        one.push_back("--jobs=1");
+        const Ran alone = run_both_ways(one, dir);
+        std::vector<std::string> several = args;
+        several.push_back("--jobs=8");
+        // --jobs 8 starts seven threads: the writer's and six listers.
+        for (int n = 1; n <= 8; ++n) {
+            for (bool from_then_on : {false, true}) {
+                SCOPED_TRACE("thread " + std::to_string(n) + (from_then_on ? " and every later one" : ""));
+                ChildSetup setup;
+                setup.program = VORN_FAILING_ALLOCATION_BINARY;
+                std::vector<std::string> environment;
+                for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+                environment.push_back("VORN_FAIL_THREAD_START=" + std::to_string(n));
+                if (from_then_on) environment.push_back("VORN_FAIL_THREAD_START_ON=1");
+                setup.environment = environment;
+                const RunResult ran = run_vorn(several, dir, setup);
+                EXPECT_EQ(ran.status, alone.apart.status);
+                EXPECT_EQ(ran.err, alone.apart.err);
+                EXPECT_TRUE(ran.out == alone.apart.out) << ran.out.size() << " bytes";
+            }
+        }
+    }
+}
+
 }  // namespace
+

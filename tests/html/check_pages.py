@@ -7,9 +7,15 @@ the same run's songs, in the same order. For the index and every page: no
 console error and no request for anything but the page itself; every link
 of the index opens its page. For every lane: its data-notes equals the
 sounding notes of its track in the JSON, its data-bars the bars that its
-paths draw, its notes' colour is in the screenshot, and its label stays in
-view when the roll is scrolled to its end. PNG_OUT gets a screenshot of the
-page of the song named DEMO.RCP. With --a-roll-scrolls, some page's roll
+paths draw, each bar's tooltip the note's figures and place in the JSON,
+its strips' counts the JSON's controller and bend events, every mark has a
+tooltip, no two mark labels overlap, its notes' colour is in the
+screenshot, and its label stays in view when the roll is scrolled to its
+end; the first measure's number stands at the roll's left edge. PNG_OUT
+gets a screenshot of the page of the song named DEMO.RCP, and beside it
+(-zoom2, -zoom4, -dark) one at each larger scale, where the roll and its
+bars widen by the scale and the texts do not, and one in the dark style;
+printed, the roll is no scroll box. With --a-roll-scrolls, some page's roll
 must be wider than a window of 480 pixels, so that the labels are tried.
 """
 
@@ -72,16 +78,39 @@ def png_pixels(data):
     return rows
 
 
-def sounding_notes(json_path):
-    """Per song, in order: {track: count of notes with gate and velocity above 0}."""
+def song_figures(json_path):
+    """Per song, in order: {track: {"notes": count of notes with gate and
+    velocity above 0, "titles": the tooltips of their bars, "strips":
+    {controller: count}}}, worked out from the JSON as the roll draws it."""
     songs = []
     with open(json_path, encoding="utf-8") as lines:
         for line in lines:
             item = json.loads(line)
             if item["type"] == "file":
                 songs.append({})
-            elif item["type"] == "event" and item["kind"] == "note" and item["gate"] > 0 and item["velocity"] > 0:
-                songs[-1][item["track"]] = songs[-1].get(item["track"], 0) + 1
+                open_bars = {}
+            if item["type"] != "event":
+                continue
+            track = songs[-1].setdefault(item["track"], {"notes": 0, "titles": [], "strips": {}})
+            if item["kind"] == "note" and item["gate"] > 0 and item["velocity"] > 0:
+                track["notes"] += 1
+                place = f'{item["measure"]}:{item["step"]}'
+                key = (item["track"], item["key"])
+                if key in open_bars:
+                    # A tied chain: the first strike's figures, from its place to this one's.
+                    first = open_bars[key]
+                    if first[1] != place:
+                        track["titles"][first[0]] = f"{first[2]} {first[1]}-{place}"
+                else:
+                    figures = f'{item["note"].strip()} {item["key"]} v{item["velocity"]} g{item["gate"]}'
+                    track["titles"].append(f"{figures} {place}")
+                    open_bars[key] = (len(track["titles"]) - 1, place, figures)
+                if not item["tied"]:
+                    del open_bars[key]
+            elif item["kind"] == "controller":
+                track["strips"][str(item["number"])] = track["strips"].get(str(item["number"]), 0) + 1
+            elif item["kind"] == "pitch_bend":
+                track["strips"]["bend"] = track["strips"].get("bend", 0) + 1
     return songs
 
 
@@ -129,26 +158,102 @@ def colours_in(png, shades):
 
 def check_lanes(driver, path, expected):
     lanes = driver.execute_script("""
+        const boxes = nodes => nodes.map(n => { const b = n.getBoundingClientRect();
+            return [b.left, b.top, b.right, b.bottom]; });
         return [...document.querySelectorAll('section.lane')].map(lane => ({
             track: +lane.dataset.track, notes: +lane.dataset.notes, bars: +lane.dataset.bars,
-            drawn: [...lane.querySelectorAll('svg.notes path[class^=v]')]
-                .reduce((n, p) => n + (p.getAttribute('d').match(/M/g) || []).length, 0),
-            shades: [...lane.querySelectorAll('svg.notes path[class^=v]')].map(p => +p.getAttribute('class').slice(1))
+            muted: lane.classList.contains('mute'),
+            drawn: lane.querySelectorAll('svg.notes g[class^=v] > path').length,
+            titles: [...lane.querySelectorAll('svg.notes g[class^=v] > path')].map(p =>
+                p.querySelector('title') ? p.querySelector('title').textContent : null),
+            shades: [...lane.querySelectorAll('svg.notes g[class^=v]')].map(g => +g.getAttribute('class').slice(1)),
+            marks: lane.querySelectorAll('.mk > path').length,
+            titled_marks: lane.querySelectorAll('.mk > path > title').length,
+            labels: boxes([...lane.querySelectorAll('.ml text')]),
+            strips: Object.fromEntries([...lane.querySelectorAll('g.strip')].map(g =>
+                [g.dataset.controller, +g.dataset.points]))
         }));""")
     drawn_tracks = {lane["track"] for lane in lanes}
-    for track, count in expected.items():
-        if track not in drawn_tracks:
-            fail(path, f"track {track} has {count} sounding notes and no lane")
+    for track, figures in expected.items():
+        if (figures["notes"] or figures["strips"]) and track not in drawn_tracks:
+            fail(path, f"track {track} has {figures['notes']} sounding notes, strips {figures['strips']} and no lane")
     elements = driver.find_elements("css selector", "section.lane svg.notes")
     for lane, element in zip(lanes, elements):
         where = f"{path} track {lane['track']}"
-        if lane["notes"] != expected.get(lane["track"], 0):
-            fail(where, f"data-notes {lane['notes']}, the JSON {expected.get(lane['track'], 0)}")
+        figures = expected.get(lane["track"], {"notes": 0, "titles": [], "strips": {}})
+        if lane["notes"] != figures["notes"]:
+            fail(where, f"data-notes {lane['notes']}, the JSON {figures['notes']}")
         if lane["bars"] != lane["drawn"]:
             fail(where, f"data-bars {lane['bars']}, drawn {lane['drawn']}")
-        driver.execute_script("arguments[0].scrollIntoView()", element)
-        if not colours_in(element.screenshot_as_png, set(lane["shades"])):
-            fail(where, "no note's colour in the screenshot")
+        if sorted(map(str, lane["titles"])) != sorted(figures["titles"]):
+            fail(where, f"bar tooltips {lane['titles'][:4]}..., the JSON's {figures['titles'][:4]}...")
+        if lane["strips"] != figures["strips"]:
+            fail(where, f"strips {lane['strips']}, the JSON's {figures['strips']}")
+        if lane["titled_marks"] != lane["marks"]:
+            fail(where, f"{lane['marks']} marks, {lane['titled_marks']} with a tooltip")
+        labels = lane["labels"]
+        for i, a in enumerate(labels):
+            for b in labels[i + 1:]:
+                if a[0] < b[2] - 0.5 and b[0] < a[2] - 0.5 and a[1] < b[3] - 0.5 and b[1] < a[3] - 0.5:
+                    fail(where, f"mark labels overlap: {a} and {b}")
+        # A muted lane is greyed; the others show their shades below the ruler.
+        if lane["shades"] and not lane["muted"]:
+            driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", element)
+            if not colours_in(element.screenshot_as_png, set(lane["shades"])):
+                fail(where, "no note's colour in the screenshot")
+
+
+def check_ruler(driver, path):
+    """Measure 1's number (or the first listed one's) at the roll's left edge,
+    and a line across the lanes at each number."""
+    result = driver.execute_script("""
+        const ruler = document.querySelector('.ruler svg');
+        if (!ruler) return null;
+        const first = ruler.querySelector('text');
+        if (!first) return null;
+        const grid = document.querySelector('svg.grid');
+        return [first.getBoundingClientRect().left - ruler.getBoundingClientRect().left,
+                grid.getBoundingClientRect().left - ruler.getBoundingClientRect().left];""")
+    if result is not None and (abs(result[0]) > 1 or abs(result[1]) > 1):
+        fail(path, f"the first measure's number {result[0]} and the lines {result[1]} from the roll's left edge")
+
+
+def check_views(driver, path, png_out):
+    """Each scale widens the roll and its bars by its factor and leaves the
+    texts as they are; dark and print styles apply. Screenshots of each."""
+    measure = """
+        const notes = document.querySelector('section.lane svg.notes');
+        const bar = document.querySelector('svg.notes g[class^=v] > path');
+        const texts = [...document.querySelectorAll('.ml text, .ruler text')];
+        const lines = document.querySelector('svg.grid path');
+        return [notes.getBoundingClientRect().width, bar ? bar.getBoundingClientRect().width : 0,
+                texts.map(t => t.getBoundingClientRect().width),
+                getComputedStyle(document.body).backgroundColor,
+                getComputedStyle(document.querySelector('.roll')).overflowX, lines.getBoundingClientRect().width];"""
+    base = driver.execute_script(measure)
+    stem = png_out[:-4]
+    for factor in (2, 4):
+        driver.find_element("css selector", f"label[for=z{factor}]").click()
+        width, bar, texts, _, _, lines = driver.execute_script(measure)
+        if abs(width - factor * base[0]) > 1.5:
+            fail(path, f"at {factor}x the roll is {width} wide, {base[0]} at 1x")
+        if abs(lines - factor * base[5]) > 1.5:
+            fail(path, f"at {factor}x the measure lines span {lines}, {base[5]} at 1x")
+        if abs(bar - factor * base[1]) > 1.5:
+            fail(path, f"at {factor}x a bar is {bar} wide, {base[1]} at 1x")
+        if any(abs(a - b) > 0.5 for a, b in zip(texts, base[2])):
+            fail(path, f"at {factor}x the texts are scaled")
+        driver.save_screenshot(f"{stem}-zoom{factor}.png")
+    driver.find_element("css selector", "label[for=z1]").click()
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                           {"features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+    if driver.execute_script(measure)[3] == base[3]:
+        fail(path, "the dark style leaves the background as it is")
+    driver.save_screenshot(f"{stem}-dark.png")
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print", "features": []})
+    if driver.execute_script(measure)[4] != "visible":
+        fail(path, "printed, the roll is still a scroll box")
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "", "features": []})
 
 
 def check_sticky_labels(driver, path):
@@ -177,7 +282,7 @@ def check_sticky_labels(driver, path):
 
 def main():
     pages, json_path, png_out = sys.argv[1:4]
-    expected = sounding_notes(json_path)
+    expected = song_figures(json_path)
     with tempfile.TemporaryDirectory() as profile:
         driver = open_browser(profile)
         try:
@@ -200,11 +305,13 @@ def main():
                 load(driver, page)
                 if number <= len(expected):
                     check_lanes(driver, page, expected[number - 1])
+                check_ruler(driver, page)
                 if check_sticky_labels(driver, page):
                     scrolled += 1
                 if name == "DEMO.RCP":
                     load(driver, page)
                     driver.save_screenshot(png_out)
+                    check_views(driver, page, png_out)
             if scrolled == 0 and "--a-roll-scrolls" in sys.argv[4:]:
                 fail(pages, "no page's roll scrolls at 480 pixels: the labels went unchecked")
         finally:

@@ -200,10 +200,11 @@ TEST(OrderedRing, MemoryThatRunsOutBehindTheHeadIsLaidOutAgainAtTheHead) {
     behind.blocks(2, 'x');
     EXPECT_TRUE(ring_again(test.ring, second));
     EXPECT_EQ(test.free_blocks(), 8u);
-    // At the head a lack is the run's: the head's blocks may be written already.
-    EXPECT_FALSE(ring_again(test.ring, first));
+    // At the head, once some of it is written, a lack is the run's.
     Piece head(test.ring, first);
     head.text("first\n");
+    ring_write_some(test.ring);
+    EXPECT_FALSE(ring_again(test.ring, first));
     ring_finish(test.ring, first, false);
     ring_end(test.ring);
     // The job waits for the head; a worker takes it once the head is there.
@@ -212,6 +213,8 @@ TEST(OrderedRing, MemoryThatRunsOutBehindTheHeadIsLaidOutAgainAtTheHead) {
     ring_write_some(test.ring);
     worker.join();
     EXPECT_EQ(again, second);
+    // Laid out again once, a lack is the run's even where nothing is written.
+    EXPECT_FALSE(ring_again(test.ring, second));
     Piece laid_out(test.ring, second);
     laid_out.text("second\n");
     ring_finish(test.ring, second, false);

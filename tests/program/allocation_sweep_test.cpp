@@ -443,3 +443,56 @@ TEST(AllocationSweep, EveryLimitOnTheAddressSpaceEndsCleanly) {
         EXPECT_GT(runs, 0);
     }
 }
+
+TEST(AllocationSweep, MemoryThatRunsOutInAThreadCostsNoByte) {
+    // The n-th allocation of the threads other than the run's own fails:
+    // a file whose listing has nothing written yet is listed again at the
+    // head, on one thread, so every run lists what the whole run lists.
+    std::string dir = make_temp_dir();
+    write_file(dir + "/A.RCP", read_file(demo_path));
+    SongBuilder two;
+    two.title("two tracks").add_track().note(60, 48, 40, 100).measure_end().end();
+    two.add_track().note(64, 48, 40, 100).end();
+    write_file(dir + "/D.R36", two.bytes());
+    write_file(dir + "/E.RCP", song_of_long_ties());
+    for (int n = 0; n < 16; ++n) write_file(dir + "/S" + std::to_string(n) + ".RCP", song_of_long_ties());
+    ASSERT_EQ(mkdir((dir + "/more").c_str(), 0700), 0);
+    write_file(dir + "/more/F.RCP", two.bytes());
+    write_file(dir + "/more/G.RCP", read_file(demo_path));
+    const std::string mark = dir + "/reached";
+    // Which files the threads take varies from run to run: a run that did
+    // not reach its n-th allocation ends the sweep only when two more runs
+    // do not either.
+    long failed_runs = 0;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"*.*", "--jobs=4"}, {"--json", "*.*", "--jobs=8"}, {"--recursive", "*.*", "--jobs=8"},
+          {"*.*", "more/*", "--jobs=3"}}) {
+        SCOPED_TRACE(shown_arguments(args));
+        std::vector<std::string> one = args;
+        one.back() = "--jobs=1";
+        const RunResult whole = run_vorn(one, dir);
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        int misses = 0;
+        for (long n = 1;; ++n) {
+            SCOPED_TRACE("allocation " + std::to_string(n));
+            unlink(mark.c_str());
+            ChildSetup setup;
+            setup.program = VORN_FAILING_ALLOCATION_BINARY;
+            setup.environment = environment_failing_at(n, false, mark);
+            setup.environment->push_back("VORN_FAIL_ALLOCATION_ELSEWHERE=1");
+            const RunResult failed = run_vorn(args, dir, setup);
+            ASSERT_EQ(failed.status, whole.status) << failed.err;
+            ASSERT_EQ(failed.err, whole.err);
+            ASSERT_TRUE(failed.out == whole.out) << failed.out.size() << " bytes";
+            if (!exists(mark)) {
+                if (++misses == 3) break;
+                --n;
+                continue;
+            }
+            misses = 0;
+            ++failed_runs;
+        }
+    }
+    EXPECT_GT(failed_runs, 20);
+}
+

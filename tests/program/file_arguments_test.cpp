@@ -18,6 +18,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixture/capture.h"
@@ -409,10 +410,10 @@ TEST(Recursive, FolderThatCannotBeReadIsNamedAndTheWalkGoesOn) {
     for (const char* name : {"top/A.RCP", "top/a/IN.RCP", "top/b/B.RCP", "locked/L.RCP", "enter/IN.RCP",
                              "empty/shut/S.RCP"})
         dir.song(name);
-    // Closed to all but their owner; "enter" may be entered, not read.
+    // Closed to all; "enter" may be entered, not read, by its owner too.
     for (const char* folder : {"top/a", "locked", "empty/shut"})
         if (chmod(dir.at(folder).c_str(), 0) != 0) throw std::runtime_error("chmod");
-    if (chmod(dir.at("enter").c_str(), 0711) != 0) throw std::runtime_error("chmod");
+    if (chmod(dir.at("enter").c_str(), 0111) != 0) throw std::runtime_error("chmod");
     ChildSetup setup;
     std::string why_not;
     if (!run_as_other_user(setup, dir.path, why_not)) GTEST_SKIP() << why_not;
@@ -429,7 +430,9 @@ TEST(Recursive, FolderThatCannotBeReadIsNamedAndTheWalkGoesOn) {
         // The argument's own folder, then the one not-found message.
         {{"--recursive", "locked"}, {}, cannot_read("locked/") + not_found("locked/*.*"), 1},
         {{"--recursive", "locked/L.RCP"}, {}, cannot_read("locked/") + not_found("locked/L.RCP"), 1},
-        {{"--recursive", "enter/IN.RCP"}, {}, cannot_read("enter/") + not_found("enter/IN.RCP"), 1},
+        // A name in full is looked up where the folder may be searched; the
+        // tree below the folder could not be walked.
+        {{"--recursive", "enter/IN.RCP"}, {"IN.RCP"}, cannot_read("enter/"), 1},
         // A tree whose only song lies in a folder that cannot be read.
         {{"--recursive", "empty/"}, {}, cannot_read("empty/shut/") + not_found("empty/*.*"), 1},
         // Each argument in turn.
@@ -443,7 +446,213 @@ TEST(Recursive, FolderThatCannotBeReadIsNamedAndTheWalkGoesOn) {
     run_cases(cases, dir.path, setup);
     // The current folder, when it is the one that cannot be read.
     run_cases({{{"--recursive", "*.RCP"}, {}, cannot_read("./") + not_found("*.RCP"), 1}}, dir.at("enter"), setup);
-    for (const char* folder : {"top/a", "locked", "empty/shut"}) chmod(dir.at(folder).c_str(), 0755);
+    for (const char* folder : {"top/a", "locked", "empty/shut", "enter"}) chmod(dir.at(folder).c_str(), 0755);
+}
+
+// ---- Folders of every mode, as a user that the modes bind.
+
+namespace {
+
+// What a run writes in order: the name of each FILE NAME line, and each
+// message (a text that begins with a line end).
+struct FolderCase {
+    std::vector<std::string> args;
+    std::vector<std::string> out;
+    int status;
+};
+
+bool is_message(const std::string& item) { return item.compare(0, 2, "\r\n") == 0; }
+
+// Both streams into one file, as `>out 2>&1` has them.
+std::string merged_output(const std::vector<std::string>& args, const std::string& cwd, const ChildSetup& setup) {
+    int fd = anonymous_file();
+    wait_vorn(start_vorn(args, cwd, fd, fd, setup));
+    lseek(fd, 0, SEEK_SET);
+    std::string all = read_all(fd);
+    close(fd);
+    return all;
+}
+
+// Each case with --jobs 1 and --jobs 4: the names listed, the messages and
+// the status; with both streams in one file, each message after the FILE
+// NAME lines that come before it and before the others, in the same bytes
+// on either number of threads.
+void run_folder_cases(const std::vector<FolderCase>& cases, const std::string& cwd, const ChildSetup& setup) {
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(shown_arguments(c.args));
+        std::vector<std::string> names;
+        std::string messages;
+        for (const std::string& item : c.out) {
+            if (is_message(item))
+                messages += item;
+            else
+                names.push_back(item);
+        }
+        std::string merged_alone;
+        for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+            SCOPED_TRACE(jobs);
+            std::vector<std::string> args = c.args;
+            args.push_back(jobs);
+            RunResult run = run_vorn(args, cwd, setup);
+            EXPECT_EQ(listed_names(run.out), names);
+            EXPECT_EQ(run.err, messages);
+            EXPECT_EQ(run.status, c.status);
+            const std::string merged = merged_output(args, cwd, setup);
+            std::size_t from = 0;
+            std::size_t names_before = 0;
+            for (const std::string& item : c.out) {
+                if (!is_message(item)) {
+                    ++names_before;
+                    continue;
+                }
+                std::size_t at = merged.find(item, from);
+                if (at == std::string::npos) {
+                    ADD_FAILURE() << "missing or out of order: " << testing::PrintToString(item);
+                    continue;
+                }
+                EXPECT_EQ(listed_names(merged.substr(0, at)).size(), names_before) << testing::PrintToString(item);
+                from = at + item.size();
+            }
+            if (merged_alone.empty())
+                merged_alone = merged;
+            else
+                EXPECT_EQ(merged, merged_alone);
+        }
+    }
+}
+
+void set_mode(const std::string& path, mode_t mode) {
+    if (chmod(path.c_str(), mode) != 0) throw std::runtime_error("chmod " + path);
+}
+
+// Folders given modes that may shut out their owner too, given 0755 back
+// at the end so that they can be removed.
+struct ShutFolders {
+    std::vector<std::string> paths;
+    void shut(const std::string& path, mode_t mode) {
+        set_mode(path, mode);
+        paths.push_back(path);
+    }
+    ~ShutFolders() {
+        for (const std::string& path : paths) chmod(path.c_str(), 0755);
+    }
+};
+
+}  // namespace
+
+TEST(Recursive, FoldersOfEveryModeAtTheTopAndDeepInTheTree) {
+    // Folders that may not be read nor searched (none), whose names may be
+    // read but not looked at (listable), that may be searched but not read
+    // (enterable) and open ones, each with S.RCP and sub/S.RCP, at the top
+    // and in tree/a/; tree/ holds A.RCP and S.RCP, tree/b/ S.RCP, and
+    // tree/a/enterable/ A.RCP too; few/ holds S.RCP and listable/ with S.RCP
+    // alone. Their owner has the rights that others have, so that the runs
+    // are the same as another user or as the user who made them. Every
+    // folder reachable: 0755 before they get their modes, every file 0644.
+    Folder dir;
+    ShutFolders modes;
+    const std::vector<std::pair<const char*, mode_t>> kinds = {
+        {"none", 0}, {"listable", 0444}, {"enterable", 0111}, {"open", 0755}};
+    std::vector<std::string> folders = {"tree/b", "few/listable"};
+    std::vector<std::string> songs = {"tree/A.RCP", "tree/S.RCP", "tree/b/S.RCP", "tree/a/enterable/A.RCP",
+                                      "few/S.RCP", "few/listable/S.RCP"};
+    for (const char* above : {"", "tree/a/"}) {
+        for (const auto& kind : kinds) {
+            const std::string folder = above + std::string(kind.first);
+            folders.push_back(folder + "/sub");
+            songs.push_back(folder + "/S.RCP");
+            songs.push_back(folder + "/sub/S.RCP");
+        }
+    }
+    for (const std::string& folder : folders) dir.folder(folder);
+    for (const std::string& song : songs) dir.song(song);
+    for (const std::string& song : songs) set_mode(dir.at(song), 0644);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path))
+        if (entry.is_directory()) set_mode(entry.path().string(), 0755);
+    set_mode(dir.path, 0755);
+    for (const char* above : {"", "tree/a/"})
+        for (const auto& kind : kinds) modes.shut(dir.at(above + std::string(kind.first)), kind.second);
+    modes.shut(dir.at("few/listable"), 0444);
+    ChildSetup setup;
+    std::string why_not;
+    if (!run_as_other_user(setup, dir.path, why_not)) GTEST_SKIP() << why_not;
+    if (run_vorn({"open/"}, dir.path, setup).status == child_cannot_change_user)
+        GTEST_SKIP() << "running as root, and the user cannot be changed to nobody here";
+
+    const std::string r = "--recursive";
+    const std::string deep_none = cannot_read("tree/a/none/");
+    const std::string deep_listable = cannot_read("tree/a/listable/");
+    const std::string deep_enterable = cannot_read("tree/a/enterable/");
+    const std::vector<FolderCase> cases = {
+        // Without --recursive: a pattern in a folder that cannot be read or
+        // whose entries cannot be examined finds nothing; a name in full is
+        // looked up where the folder may be searched.
+        {{"open/"}, {"S.RCP"}, 0},
+        {{"open"}, {"S.RCP"}, 0},
+        {{"open/*.RCP"}, {"S.RCP"}, 0},
+        {{"open/S.RCP"}, {"S.RCP"}, 0},
+        {{"enterable/"}, {not_found("enterable/*.*")}, 1},
+        {{"enterable"}, {not_found("enterable/*.*")}, 1},
+        {{"enterable/*.RCP"}, {not_found("enterable/*.RCP")}, 1},
+        {{"enterable/S.RCP"}, {"S.RCP"}, 0},
+        {{"listable/"}, {not_found("listable/*.*")}, 1},
+        {{"listable/*.RCP"}, {not_found("listable/*.RCP")}, 1},
+        {{"listable/S.RCP"}, {not_found("listable/S.RCP")}, 1},
+        {{"none/"}, {not_found("none/*.*")}, 1},
+        {{"none/S.RCP"}, {not_found("none/S.RCP")}, 1},
+        {{"tree/"}, {"A.RCP", "S.RCP"}, 0},
+        {{"tree/a/enterable/S.RCP"}, {"S.RCP"}, 0},
+        {{"tree/a/listable/"}, {not_found("tree/a/listable/*.*")}, 1},
+        {{"tree/a/none/*.RCP"}, {not_found("tree/a/none/*.RCP")}, 1},
+        // --recursive, the argument's own folder. One that may be searched
+        // and not read: a name in full is looked up, then the folder is
+        // named, for the tree below it; a pattern finds nothing there.
+        {{r, "open"}, {"S.RCP", "sub/S.RCP"}, 0},
+        {{r, "open/S.RCP"}, {"S.RCP", "sub/S.RCP"}, 0},
+        {{r, "enterable"}, {cannot_read("enterable/"), not_found("enterable/*.*")}, 1},
+        {{r, "enterable/*.RCP"}, {cannot_read("enterable/"), not_found("enterable/*.RCP")}, 1},
+        {{r, "enterable/S.RCP"}, {"S.RCP", cannot_read("enterable/")}, 1},
+        {{r, "enterable/Z.RCP"}, {cannot_read("enterable/"), not_found("enterable/Z.RCP")}, 1},
+        // Names that may be read but not examined are no songs: the folder
+        // is named as one that cannot be read, and its subfolder is not entered.
+        {{r, "listable"}, {cannot_read("listable/"), not_found("listable/*.*")}, 1},
+        {{r, "listable/*.RCP"}, {cannot_read("listable/"), not_found("listable/*.RCP")}, 1},
+        {{r, "listable/S.RCP"}, {cannot_read("listable/"), not_found("listable/S.RCP")}, 1},
+        {{r, "none/"}, {cannot_read("none/"), not_found("none/*.*")}, 1},
+        {{r, "none/S.RCP"}, {cannot_read("none/"), not_found("none/S.RCP")}, 1},
+        {{r, "tree/a/enterable/S.RCP"}, {"S.RCP", deep_enterable}, 1},
+        {{r, "tree/a/listable/S.RCP"}, {deep_listable, not_found("tree/a/listable/S.RCP")}, 1},
+        // Its songs asked for and not listed: never a silent success.
+        {{r, "few"}, {"S.RCP", cannot_read("few/listable/")}, 1},
+        {{r, "few/S.RCP"}, {"S.RCP", cannot_read("few/listable/")}, 1},
+        // --recursive, deep in the tree: the folders in their order, each
+        // that cannot be walked named in its place.
+        {{r, "tree"},
+         {"A.RCP", "S.RCP", deep_enterable, deep_listable, deep_none, "a/open/S.RCP", "a/open/sub/S.RCP", "b/S.RCP"},
+         1},
+        {{r, "tree/?.RCP"},
+         {"A.RCP", "S.RCP", deep_enterable, deep_listable, deep_none, "a/open/S.RCP", "a/open/sub/S.RCP", "b/S.RCP"},
+         1},
+        {{r, "tree/S.RCP"},
+         {"S.RCP", "a/enterable/S.RCP", deep_enterable, deep_listable, deep_none, "a/open/S.RCP",
+          "a/open/sub/S.RCP", "b/S.RCP"},
+         1},
+        {{r, "tree/A.RCP"}, {"A.RCP", "a/enterable/A.RCP", deep_enterable, deep_listable, deep_none}, 1},
+        {{r, "tree/Z.RCP"}, {deep_enterable, deep_listable, deep_none, not_found("tree/Z.RCP")}, 1},
+        // Each argument in turn.
+        {{r, "listable/", "enterable/S.RCP", "open"},
+         {cannot_read("listable/"), not_found("listable/*.*"), "S.RCP", cannot_read("enterable/"), "S.RCP",
+          "sub/S.RCP"},
+         1},
+    };
+    run_folder_cases(cases, dir.path, setup);
+    // The current folder, when it may be searched and not read.
+    const std::vector<FolderCase> inside = {
+        {{"S.RCP"}, {"S.RCP"}, 0},
+        {{r, "S.RCP"}, {"S.RCP", cannot_read("./")}, 1},
+        {{r, "*.RCP"}, {cannot_read("./"), not_found("*.RCP")}, 1},
+    };
+    run_folder_cases(inside, dir.at("enterable"), setup);
 }
 
 // ---- Standard input.

@@ -162,6 +162,11 @@ TEST(JsonOutput, PathOfTheFileObjectOpensTheFileAgain) {
          "8BC82FE38394E382A2E3838E2E524350", true},
         // A control character stays in "path", escaped there.
         {"a\nb.RCP", "a\nb.RCP", "a?b.RCP", "a\nb.RCP", "", true},
+        // U+009B (CSI) too; code page 932 lacks it, so the name shows "?".
+        {"a\u009Bb.RCP", "a\u009Bb.RCP", "a?b.RCP", "a\u009Bb.RCP", "", false},
+        {"\u009B/\u0080.RCP", "\u009B/*", "?.RCP", "\u009B/\u0080.RCP", "", false},
+        // Not UTF-8 as a whole: 0xC2 0x82 0xA0 is ﾂあ in code page 932.
+        {"\xC2\x82\xA0.RCP", "*.RCP", "\uFF82\u3042.RCP", "\uFF82\u3042.RCP", "C282A02E524350", true},
     };
     const Bytes bytes = one_track_song({});
     const std::string contents(bytes.begin(), bytes.end());
@@ -178,6 +183,11 @@ TEST(JsonOutput, PathOfTheFileObjectOpensTheFileAgain) {
         const RunResult run =
             c.recursive ? run_vorn({"--json", "--recursive", c.argument}, dir) : run_vorn({"--json", c.argument}, dir);
         ASSERT_EQ(run.err, "");
+        // No string carries U+0080-U+009F raw: a terminal would take it as a control.
+        for (std::size_t i = 0; i + 1 < run.out.size(); ++i)
+            EXPECT_FALSE(static_cast<unsigned char>(run.out[i]) == 0xC2 &&
+                         (static_cast<unsigned char>(run.out[i + 1]) & 0xE0) == 0x80)
+                << "at " << i;
         const json file = json::parse(run.out.substr(0, run.out.find('\n')));
         // The walk joins the folders with the system's own separator.
         auto joined = [recursive = c.recursive](std::string path) {
@@ -439,6 +449,66 @@ TEST(JsonOutput, TicksAndNumbersAcrossRepeatsAndMeasures) {
     EXPECT_EQ(events[7]["total"], 60);
     EXPECT_EQ(events[11]["total"], 6);
     EXPECT_EQ(events[6]["note"], "E 4");
+}
+
+// Every record below 0xF5 counts its step time, a command's as a note's:
+// each event's tick is the sum of those before it.
+TEST(JsonOutput, TicksCountTheStepTimesOfCommands) {
+    SongBuilder song;
+    song.track_count(1);
+    song.add_track()
+        .event(0xE7, 24, 120, 64)  // TEMPO        t0
+        .note(60, 12, 10, 100)     //              t24
+        .event(0xEB, 6, 7, 100)    // controller   t36
+        .event(0xEE, 3, 0, 64)     // pitch bend   t42
+        .exclusive(5, 100, 64, {0x41, 0xF7})  // t45, two records
+        .note(62, 0, 10, 100)      //              t50
+        .event(0xE6, 2, 1, 0)      // channel      t50
+        .event(0xEC, 4, 5, 0)      // program      t52
+        .note(64, 8, 10, 100)      //              t56
+        .measure_end()             //              t64
+        .end();                    //              t64
+    const std::vector<json> events = events_of(song.bytes());
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"command", 0}, {"note", 24}, {"controller", 36}, {"pitch_bend", 42}, {"exclusive", 45}, {"note", 50},
+        {"channel", 50}, {"command", 52}, {"note", 56}, {"measure_end", 64}, {"end", 64}};
+    ASSERT_EQ(events.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(events[i].dump());
+        EXPECT_EQ(events[i]["kind"], expected[i].first);
+        EXPECT_EQ(events[i]["tick"], expected[i].second);
+    }
+    EXPECT_EQ(events[9]["total"], 64);
+}
+
+// "text" is a comment's first line: an LF that the cleaning kept (it stops
+// at the first control byte) ends it, and the spaces before it go.
+TEST(JsonOutput, CommentTextStopsAtTheFirstLineEnd) {
+    struct Case {
+        std::string comment;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"A\x01" "B\nC", "A B"},
+        {"A\x01\nB", "A"},
+        {"A\x01" "B  \n  C\nD", "A B"},
+        {"A\x01" "B\rC\nD", "A B\rC"},
+        {"A\x01" "B\n\nC", "A B"},
+        // The text's last two bytes of 22.
+        {"A\x01" + std::string(18, 'b') + "\nC", "A " + std::string(18, 'b')},
+        // The first control byte an LF: blanked; the next LF ends the line.
+        {"A\nB\nC", "A B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.comment));
+        SongBuilder song;
+        song.track_count(1);
+        song.add_track().comment_event(c.comment).end();
+        const std::vector<json> events = events_of(song.bytes());
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events[0]["kind"], "comment");
+        EXPECT_EQ(events[0]["text"], c.text);
+    }
 }
 
 TEST(JsonOutput, MeasureRangeSelectsAsForTheText) {

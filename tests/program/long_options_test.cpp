@@ -336,6 +336,10 @@ TEST(LongOptions, JobsTakesANumberFromOneTo256) {
         {{"--jobs=2x", "SONG"}, 0, "--jobs=2x", {}},
         {{"--jobs", "SONG"}, 0, "--jobs SONG", {}},
         {{"SONG", "--jobs"}, 0, "--jobs", {"SONG"}},
+        // A next argument that begins with "--" is the next option, not the value.
+        {{"--jobs", "--json", "SONG"}, 0, "--jobs", {}},
+        {{"--jobs", "--help"}, 0, "--jobs", {}},
+        {{"--jobs", "--", "SONG"}, 0, "--jobs", {}},
         {{"--jobs=99999999999999999999", "SONG"}, 0, "--jobs=99999999999999999999", {}},
     };
     for (const Case& c : cases) {

@@ -506,6 +506,59 @@ TEST(TerminalText, NamesShowOnlyWholeCharactersOnATerminalOfCodePage932) {
     EXPECT_NE(utf8.terminal.find("\nFILE NAME :ABCDEFG" + fffd + ".RCP" + size + "byte  "), std::string::npos);
 }
 
+// 0xC2 0x9B is a half-width kana before a pair in code page 932, and CSI to a
+// terminal that decodes UTF-8 whatever the locale says: a terminal given
+// code page 932 shows the 0xC2 as "?", the pair after it stays; a file keeps
+// every byte.
+TEST(TerminalText, HalfWidthKanaBeforeAC1SecondByteShowsAsQuestionMarkOnATerminal) {
+    SKIP_WITHOUT_PSEUDO_TERMINAL();
+    std::string dir = make_temp_dir();
+    SongBuilder song;
+    song.title("\xC2\x9B\x48").track_count(1);
+    // Cleaning blanks the 0xA0 and leaves the 0x80 after it.
+    song.memo(0, "\xC2\x9F\x40\xC2\xA0\xC2\x48\xC2\x80");
+    TrackBuilder& track = song.add_track();
+    // A pair whose second byte is the 0xC2: both its bytes go.
+    track.comment = "\x81\xC2\x9B\x48";
+    track.end();
+    const Bytes bytes = song.bytes();
+    write_file(dir + "/\x83\x73\xC2\x9B\x48.RCP", bytes);
+    const std::string name = "\x83\x73\xC2\x9B\x48.RCP";
+    struct Shown {
+        std::string terminal;
+        std::string file;
+    };
+    // 0xC2 before a space or "H" stays; 0xC2 0x80 is two "?", the 0xC2's
+    // and the lone 0x80's.
+    const Shown shown[] = {
+        {"\r\nTITLE:?\x9B\x48\r\n", "\r\nTITLE:\xC2\x9B\x48\r\n"},
+        {"\r\n|?\x9F\x40\xC2 \xC2\x48??" + std::string(19, ' ') + "|\r\n",
+         "\r\n|\xC2\x9F\x40\xC2 \xC2\x48\xC2\x80" + std::string(19, ' ') + "|\r\n"},
+        {"MEMO |??\x9B\x48" + std::string(32, ' ') + "|\r\n", "MEMO |\x81\xC2\x9B\x48" + std::string(32, ' ') + "|\r\n"},
+        {"\r\nFILE NAME :\x83\x73?\x9B\x48.RCP ", "\r\nFILE NAME :\x83\x73\xC2\x9B\x48.RCP "},
+    };
+    const RunResult file = run_vorn({name}, dir);
+    ASSERT_EQ(file.status, 0);
+    for (const Shown& text : shown)
+        EXPECT_NE(file.out.find(text.file), std::string::npos) << testing::PrintToString(text.file);
+    for (const std::vector<std::string>& settings :
+         {std::vector<std::string>{"LANG=C"}, std::vector<std::string>{"LANG=C.UTF-8", "--cp932"}}) {
+        SCOPED_TRACE(settings[0]);
+        std::vector<std::string> args(settings.begin() + 1, settings.end());
+        args.push_back(name);
+        const TerminalRun run = run_on_terminal(args, dir, {settings[0]}, true);
+        EXPECT_EQ(run.status, 0);
+        for (const Shown& text : shown)
+            EXPECT_NE(run.terminal.find(text.terminal), std::string::npos) << testing::PrintToString(text.terminal);
+        // Every line keeps its width: one "?" a byte.
+        EXPECT_EQ(run.terminal.size(), file.out.size());
+        // The messages: a name not found shows the same way.
+        args.back() = "\xC2\x9B\x48\x83.RCP";
+        const TerminalRun errors = run_on_terminal(args, dir, {settings[0]}, false);
+        EXPECT_EQ(errors.terminal, not_found("?\x9B\x48?.RCP"));
+    }
+}
+
 // ---- The output stream's conversion at the edges of its buffer.
 
 namespace {
@@ -638,6 +691,28 @@ TEST(OutStream, ALongNameForATerminalIsJudgedInWholeCharacters) {
     out_outside_text(stream.out, name.data(), name.size());
     ASSERT_TRUE(out_finish(stream.out));
     EXPECT_EQ(stream.sunk(), std::string(127, 'A') + "\x82\xA0" + std::string(127, 'B') + "??");
+}
+
+TEST(OutStream, ALongNameForATerminalKeeps0xC2WithTheByteAfterIt) {
+    // 0xC2 as byte 128 of a piece, 0x9B as the first of the next: judged
+    // together, or the 0xC2 would go out whole before a CSI's second byte.
+    struct Case {
+        std::string before;  // then 0xC2 0x9B 0x48
+        std::string shown;
+    };
+    const Case cases[] = {
+        {std::string(127, 'A'), std::string(127, 'A') + "?"},
+        // The 0xC2 as the second byte of a pair: the pair goes whole.
+        {std::string(126, 'A') + "\x81", std::string(126, 'A') + "??"},
+    };
+    for (const Case& c : cases) {
+        MemoryStream stream(false);
+        out_use_terminal(stream.out);
+        const std::string name = c.before + "\xC2\x9B\x48" + std::string(130, 'B');
+        out_outside_text(stream.out, name.data(), name.size());
+        ASSERT_TRUE(out_finish(stream.out));
+        EXPECT_EQ(stream.sunk(), c.shown + "\x9B\x48" + std::string(130, 'B'));
+    }
 }
 
 TEST(OutStream, LineFeedsThatPassTheRoomLeftInTheBuffer) {

@@ -311,7 +311,7 @@ TEST(FindFirst, EmptyPrefixSearchesTheCurrentDirectory) {
 std::vector<std::string> walked(const std::string& top, const std::string& pattern) {
     std::vector<std::string> folders;
     TreeWalk walk;
-    start_walk(walk, top, pattern);
+    start_walk(walk, top, pattern, "");
     while (next_folder(walk)) {
         std::string folder = "[" + walk.below + "]";
         if (walk.unreadable) folder += " cannot be read";
@@ -347,7 +347,7 @@ TEST(TreeWalk, OpensTheFilesOfEachFolder) {
     InputBuffer buffer;
     ASSERT_TRUE(make_input_buffer(buffer));
     TreeWalk walk;
-    start_walk(walk, dir.prefix(), "*.RCP");
+    start_walk(walk, dir.prefix(), "*.RCP", "");
     std::vector<std::size_t> sizes;
     while (next_folder(walk)) {
         FindEntry entry;

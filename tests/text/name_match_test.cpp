@@ -128,3 +128,32 @@ TEST(NameMatch, ManyStarsOnALongNameEndWithoutMatching) {
     EXPECT_FALSE(name_matches("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b.RCP", name + ".RCP"));
     EXPECT_TRUE(name_matches("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*.RCP", name + ".RCP"));
 }
+
+// Every ASCII letter equals its other case, in the base name and in the
+// extension, in ASCII, UTF-8 and Shift_JIS names alike; nothing else folds.
+TEST(NameMatch, EveryAsciiLetterMatchesInEitherCase) {
+    const std::string others[] = {"", piano, "\x83\x73"};
+    for (char lower = 'a'; lower <= 'z'; ++lower) {
+        const char upper = static_cast<char>(lower - 'a' + 'A');
+        for (const std::string& other : others) {
+            const std::string small = other + lower + "." + lower;
+            const std::string capital = other + upper + "." + upper;
+            EXPECT_TRUE(name_matches(small, capital)) << testing::PrintToString(small);
+            EXPECT_TRUE(name_matches(capital, small)) << testing::PrintToString(capital);
+            EXPECT_TRUE(name_matches(small, small)) << testing::PrintToString(small);
+            EXPECT_FALSE(name_matches(small, other + static_cast<char>(upper + 1) + "." + upper))
+                << testing::PrintToString(small);
+        }
+    }
+    // The bytes beside the letters, which differ from each other by 0x20 as
+    // the cases do, and Shift_JIS pairs whose second bytes are such letters.
+    const std::pair<std::string, std::string> unlike[] = {
+        {"@", "`"}, {"[", "{"}, {"\\", "|"}, {"]", "}"}, {"^", "~"}, {"_", "\x7F"},
+        {"\x82\x60", "\x82\x81"}, {"\x83\x41", "\x83\x61"}, {"\x83\x5A", "\x83\x7A"},
+    };
+    for (const auto& [one, other] : unlike) {
+        EXPECT_FALSE(name_matches(one + ".RCP", other + ".RCP")) << testing::PrintToString(one);
+        EXPECT_FALSE(name_matches(other + ".RCP", one + ".RCP")) << testing::PrintToString(other);
+        EXPECT_FALSE(name_matches("A." + one, "A." + other)) << testing::PrintToString(one);
+    }
+}

@@ -100,6 +100,17 @@ TEST(TextLine, TextsFromOutsideAreGuardedOneByteForOne) {
         {TextGuard::cp932, "\x81\x1F\x81\x7F\x81 ", 0, "????? "},  // a first byte before no second byte
         {TextGuard::cp932, "\x82\xA0\x82", 0, "\x82\xA0?"},
         {TextGuard::cp932, "\x01\x82\xA0\xFF", 7, "?\x82\xA0?   "},
+        // A terminal given the bytes: the same, and no 0xC2 before 0x80-0x9F.
+        {TextGuard::cp932_bytes, controls, 0, std::string(32, '?')},
+        {TextGuard::cp932_bytes, "\x80\xA0\xFD\xFE\xFF\x82\xA0\xB1\x81\x40", 0, "?????\x82\xA0\xB1\x81\x40"},
+        {TextGuard::cp932_bytes, "\xC2\x9B\x48", 0, "?\x9B\x48"},
+        {TextGuard::cp932_bytes, "\xC2\x80\xC2\x9F\x40", 0, "???\x9F\x40"},
+        {TextGuard::cp932_bytes, "\xC2\xA0\xC2\x7F\xC2\x48\xC2", 0, "\xC2?\xC2?\xC2\x48\xC2"},
+        {TextGuard::cp932_bytes, "\xC2\xC2\x81\x40", 4, "\xC2?\x81\x40"},
+        {TextGuard::cp932_bytes, "\x81\xC2\x9B\x48\x81\xC2\xA0", 0, "??\x9B\x48\x81\xC2?"},
+        // A console is given characters: the pair is no C1 control there.
+        {TextGuard::cp932, "\xC2\x9B\x48\x81\xC2\x81\x40", 0, "\xC2\x9B\x48\x81\xC2\x81\x40"},
+        {TextGuard::controls, "\xC2\x9B\x48", 0, "\xC2\x9B\x48"},
     };
     for (const Case& c : cases) {
         auto write = [&](TextLine& line) { put_left_outside_text(line, c.guard, c.text.c_str(), c.width); };
@@ -122,6 +133,12 @@ TEST(TextLine, WholeCharacterLengthCutsNoPair) {
         {"\x82\xA0\x82\xA0", 4, 4},
         {"A\x81 B", 2, 2},  // a first byte without its second byte is one byte
         {"\xB1\xB2\xB3", 2, 2},
+        // 0xC2 stays with a byte 0x80-0x9F after it, a pair of which it is the second byte too.
+        {"A\xC2\x9B\x48", 2, 1},
+        {"AB\x81\xC2\x9B\x48", 4, 2},
+        {"A\xC2\xA0", 2, 2},
+        {"A\xC2\x48", 2, 2},
+        {"\xC2\x9B", 1, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(whole_character_length(c.text, std::strlen(c.text), c.limit), c.expected)

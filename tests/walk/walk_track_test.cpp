@@ -303,6 +303,42 @@ TEST(WalkColumns, SameMeasureRecordStartsTheNextMeasure) {
               expected);
 }
 
+// A measure's close, decoded: a measure end with the step total of the
+// measure it closes, a same-measure record with its 10-bit number plus one.
+TEST(WalkColumns, MeasureCloseFields) {
+    struct Case {
+        EventRecord record;
+        std::int16_t measure;
+        EventKind kind;
+        unsigned value;
+    };
+    const Case cases[] = {
+        {{0xFD, 0, 0, 0}, 1, EventKind::measure_end, 192},
+        {{0xFD, 9, 9, 9}, 3, EventKind::measure_end, 0},
+        {{0xFD, 0, 0, 0}, 4, EventKind::measure_end, 65535},
+        // Outside the table.
+        {{0xFD, 0, 0, 0}, 6, EventKind::measure_end, 0},
+        {{0xFC, 0x2F, 0xFC, 0xFF}, 1, EventKind::same_measure, 48},
+        {{0xFC, 0xFF, 0xFF, 0xFF}, 1, EventKind::same_measure, 1024},
+        {{0xFC, 0x00, 0x01, 0x00}, 2, EventKind::same_measure, 257},
+        {{0xFC, 0x00, 0x00, 0x00}, 2, EventKind::same_measure, 1},
+    };
+    MeasureTable table;
+    ASSERT_TRUE(allocate_measure_table(table, 5));
+    const std::uint16_t totals[] = {192, 48, 0, 65535, 7};
+    for (std::uint16_t i = 0; i < 5; ++i) table.entries[i] = totals[i];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<int>{c.record.code, c.record.step, c.record.byte2}));
+        Columns columns;
+        columns.measure_number = c.measure;
+        DecodedEvent event = decode_measure_close(&c.record, columns, table);
+        EXPECT_EQ(event.kind, c.kind);
+        EXPECT_EQ(event.record, &c.record);
+        EXPECT_EQ(event.records, 1u);
+        EXPECT_EQ(event.kind == EventKind::measure_end ? event.total : event.shown_measure, c.value);
+    }
+}
+
 // ---------------------------------------------------------------- bodies without an end record
 
 TEST(WalkBodyEnd, EndLineWithoutByteColumn) {

@@ -11,8 +11,13 @@
 
 #include <cstdio>
 #include <cstdint>
+#include <chrono>
+#include <functional>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,7 @@
 #include "song_builder/rcp_builder.h"
 #include "system/dir_search.h"
 #include "system/input_file.h"
+#include "system/page_files.h"
 #include "vorn_version.h"
 
 namespace {
@@ -339,6 +345,190 @@ TEST(WindowsProgram, StandardInputIsReadAsRawBytes) {
     ASSERT_NE(expected.find(from), std::string::npos);
     expected.replace(expected.find(from), from.size(), "FILE NAME :-           ");
     EXPECT_EQ(run.out, expected);
+}
+
+// ---- Pages: what sits in the folder is never followed or written, and
+// the folder is one run's at a time, as on POSIX.
+
+std::string text_of(const std::filesystem::path& path) {
+    Bytes bytes = read_file(path.string());
+    return {bytes.begin(), bytes.end()};
+}
+
+Bytes titled_song(const std::string& title) {
+    SongBuilder song;
+    song.track_count(1).time_base(48).title(title);
+    song.add_track().note(60, 48, 24, 100).end();
+    return song.bytes();
+}
+
+// The tree under `dir` without following a link, but for the names of `left_out`.
+std::map<std::string, std::string> tree_of(const std::filesystem::path& dir, const std::set<std::string>& left_out = {}) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        const std::string name = std::filesystem::relative(entry.path(), dir).generic_string();
+        if (left_out.count(name) != 0) continue;
+        DWORD attributes = GetFileAttributesW(entry.path().wstring().c_str());
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            tree[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+        else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            tree[name] = "folder";
+        else
+            tree[name] = "file " + text_of(entry.path());
+    }
+    return tree;
+}
+
+std::set<std::string> names_in(const std::filesystem::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+int temporaries_in(const std::filesystem::path& dir) {
+    int count = 0;
+    for (const std::string& name : names_in(dir)) count += name.starts_with(".vorn-") && name.ends_with(".tmp") ? 1 : 0;
+    return count;
+}
+
+bool comes_to_hold(const std::function<bool()>& ready) {
+    for (int tries = 0; tries < 2000; ++tries) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::string without_cr(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+// A symbolic link, where the system lets the tests make one: one that
+// reports success may have made nothing.
+bool make_link(const std::filesystem::path& target, const std::filesystem::path& link) {
+    if (!CreateSymbolicLinkW(link.wstring().c_str(), target.wstring().c_str(),
+                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        return false;
+    DWORD attributes = GetFileAttributesW(link.wstring().c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+struct PlantedOnWindows {
+    const char* what;
+    // False, with nothing made, where the system does not let the tests make it.
+    bool (*plant)(const std::filesystem::path& dir, const std::filesystem::path& path);
+};
+
+const std::vector<PlantedOnWindows> planted_on_windows = {
+    {"a link out of the folder",
+     [](const std::filesystem::path& dir, const std::filesystem::path& path) {
+         return make_link(dir / "outside" / "target.html", path);
+     }},
+    {"a dangling link",
+     [](const std::filesystem::path& dir, const std::filesystem::path& path) {
+         return make_link(dir / "outside" / "none.html", path);
+     }},
+    {"a hard link to the song",
+     [](const std::filesystem::path& dir, const std::filesystem::path& path) {
+         return CreateHardLinkW(path.wstring().c_str(), (dir / "SONG.RCP").wstring().c_str(), nullptr) != 0;
+     }},
+    {"a folder",
+     [](const std::filesystem::path&, const std::filesystem::path& path) {
+         return std::filesystem::create_directory(path);
+     }},
+    {"a file of the user's",
+     [](const std::filesystem::path&, const std::filesystem::path& path) {
+         write_file(path.string(), Bytes{'m', 'i', 'n', 'e'});
+         return true;
+     }},
+};
+
+TEST(WindowsPages, WhatSitsInTheFolderIsNeverFollowedOrWritten) {
+    for (const PlantedOnWindows& thing : planted_on_windows) {
+        for (const std::string place : {"0001.html", "index.html", "0001.html.tmp", "index.html.tmp"}) {
+            SCOPED_TRACE(std::string(thing.what) + " at " + place);
+            std::filesystem::path dir = make_temp_dir();
+            write_file((dir / "SONG.RCP").string(), titled_song("Song"));
+            std::filesystem::create_directory(dir / "outside");
+            write_file((dir / "outside" / "target.html").string(), Bytes{'o', 'u', 't'});
+            ASSERT_EQ(run_vorn({"--html", "earlier", "SONG.RCP"}, dir.string()).status, 0);
+            std::filesystem::create_directory(dir / "out");
+            if (!thing.plant(dir, dir / "out" / place)) {
+                std::cout << "skipped: the system does not let the tests make " << thing.what << "\n";
+                break;
+            }
+            const bool final_name = !place.ends_with(".tmp");
+            const std::set<std::string> pages = {"out/0001.html", "out/index.html"};
+            const auto before = tree_of(dir, final_name ? std::set<std::string>{} : pages);
+            RunResult run = run_vorn({"--html", "out", "SONG.RCP"}, dir.string());
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(tree_of(dir, final_name ? std::set<std::string>{} : pages), before);
+            if (final_name) {
+                EXPECT_EQ(run.status, 1);
+                EXPECT_EQ(without_cr(run.err), "vorn: 'out\\" + place + "' is no page of vorn; it is left as it is\n");
+                EXPECT_EQ(names_in(dir / "out"), std::set<std::string>{place});
+            } else {
+                EXPECT_EQ(run.status, 0);
+                EXPECT_EQ(run.err, "");
+                EXPECT_EQ(names_in(dir / "out"), (std::set<std::string>{place, "0001.html", "index.html"}));
+                EXPECT_EQ(text_of(dir / "out" / "0001.html"), text_of(dir / "earlier" / "0001.html"));
+                EXPECT_EQ(text_of(dir / "out" / "index.html"), text_of(dir / "earlier" / "index.html"));
+            }
+        }
+    }
+}
+
+TEST(WindowsPages, ARunEndedBeforeItsPagesAreInPlaceLeavesTheEarlierOnesWhole) {
+    std::filesystem::path dir = make_temp_dir();
+    for (const char* name : {"O1", "O2", "O3", "O4", "N1", "N2"})
+        write_file((dir / (std::string(name) + ".RCP")).string(), titled_song(std::string("Title of ") + name));
+    ASSERT_EQ(run_vorn({"--html", "out", "O1.RCP", "O2.RCP", "O3.RCP", "O4.RCP"}, dir.string()).status, 0);
+    const auto earlier = tree_of(dir / "out");
+
+    // Two pages written, and the run waits for its standard input: ended there.
+    int input[2];
+    ASSERT_EQ(_pipe(input, 4096, _O_BINARY), 0);
+    ChildSetup setup;
+    setup.input_fd = input[0];
+    int out_fd = anonymous_file();
+    int err_fd = anonymous_file();
+    StartedProgram ended = start_vorn({"--html", "out", "N1.RCP", "N2.RCP", "-"}, dir.string(), out_fd, err_fd, setup);
+    _close(input[0]);
+    EXPECT_TRUE(comes_to_hold([&] { return temporaries_in(dir / "out") == 2; }));
+    TerminateProcess(reinterpret_cast<HANDLE>(ended.process), 9);
+    wait_vorn(ended);
+    _close(input[1]);
+    _close(out_fd);
+    _close(err_fd);
+    auto now = tree_of(dir / "out");
+    std::erase_if(now, [](const auto& entry) { return entry.first.starts_with(".vorn-"); });
+    EXPECT_EQ(now, earlier);
+
+    // The next run clears what that one left, and the marked pages past its last, past a gap too.
+    std::filesystem::remove(dir / "out" / "0002.html");
+    write_file((dir / "out" / "notes.txt").string(), Bytes{'m', 'i', 'n', 'e'});
+    RunResult next = run_vorn({"--html", "out", "N1.RCP"}, dir.string());
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(names_in(dir / "out"), (std::set<std::string>{"index.html", "0001.html", "notes.txt"}));
+    EXPECT_NE(text_of(dir / "out" / "0001.html").find("<title>Title of N1</title>"), std::string::npos);
+}
+
+TEST(WindowsPages, ASecondRunIntoTheFolderRefuses) {
+    std::filesystem::path dir = make_temp_dir();
+    write_file((dir / "A.RCP").string(), titled_song("A"));
+    std::filesystem::create_directory(dir / "out");
+    {
+        FolderLock held;
+        ASSERT_EQ(lock_folder((dir / "out").string() + "\\", held), LockResult::held);
+        RunResult second = run_vorn({"--html", "out", "A.RCP"}, dir.string());
+        EXPECT_EQ(second.status, 1);
+        EXPECT_EQ(without_cr(second.err), "vorn: another run of vorn is writing into 'out'\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "out" / "index.html"));
+    }
+    RunResult free = run_vorn({"--html", "out", "A.RCP"}, dir.string());
+    EXPECT_EQ(free.status, 0) << free.err;
+    EXPECT_EQ(names_in(dir / "out"), (std::set<std::string>{"index.html", "0001.html"}));
 }
 
 }  // namespace

@@ -87,6 +87,8 @@ if ! ctest --preset windows -j"$jobs"; then
   # fails with no output at all. The failed tests run once more, one at a
   # time: a test that fails in its own right fails again.
   echo "windows: the failed tests once more, one at a time"
+  # The rerun's log replaces the whole run's, which holds why tests skipped.
+  cp build/windows/Testing/Temporary/LastTest.log build/windows/Testing/Temporary/FirstRun.log
   ctest --preset windows --rerun-failed
 fi
 echo "windows tests under wine: $((SECONDS - started)) s"
