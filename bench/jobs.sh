@@ -22,8 +22,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 vorn=$(realpath "${1:-$root/build-bench/vorn}")
 out=${SONGS:-$root/bench/out}
 runs=${RUNS:-20}
-x=/tmp/x
-y=/tmp/y
+# Where the listings go, of this run alone: other runs on the machine may
+# compare at the same time.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+x=$scratch/x
+y=$scratch/y
 
 if [ ! -x "$vorn" ] || [ ! -d "$out/archive" ]; then
   echo "jobs.sh: no build or songs yet; bash bench/run.sh makes them" >&2

@@ -52,9 +52,10 @@ void write_help_text(OutStream& out) {
     help.append(own.html_example);
     help.append("               DIR is made when missing; earlier pages of vorn in it are\n"
                 "               replaced, other files are never overwritten\n"
-                "  --jobs N     list the files on N threads at once (1 to 256), written\n"
-                "               in the same order; default: a thread a core the process\n"
-                "               may use, at most 8; fewer where memory or files run short\n"
+                "  --jobs N     list the files on N threads at once (1 to 256): this one\n"
+                "               finds and writes them in the same order, N-1 lay them out;\n"
+                "               default: a thread a processor the process may use, at\n"
+                "               most 8; fewer where memory or files run short\n"
                 "  --help       this text, and nothing listed\n"
                 "  --version    the version, and nothing listed\n"
                 "  --           every later argument is a FILE, even one that begins with\n");

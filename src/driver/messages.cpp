@@ -6,7 +6,7 @@
 
 #include "driver/message_json.h"
 #include "driver/song_pages.h"
-#include "output/ordered_output.h"
+#include "output/ordered_ring.h"
 #include "system/system_stream.h"
 #include "text/text_line.h"
 
@@ -83,7 +83,7 @@ void report_foreign_file(Run& run, const char* path, std::string_view opened_pat
 
 void report_no_memory(Run& run) {
     // Where nothing of the file is written yet, it is listed again at the head.
-    if (run.lack_is_retried && order_claim_lack(run.listing)) throw std::bad_alloc();
+    if (run.lack_is_retried && ring_claim_lack(run.listing)) throw std::bad_alloc();
     run.out_of_memory = true;
     give_message(run, no_memory);
 }

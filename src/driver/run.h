@@ -19,8 +19,9 @@ struct Run {
     OutStream errors;   // standard error: messages and the usage text
     InputBuffer input_buffer;  // made at the start, used for every file
     bool out_of_memory = false;  // something was dropped for want of memory
-    // A lack of memory here is no failure: the file is listed again at the
-    // head of the order, so the memory message is not given but thrown.
+    // A lack of memory here is no failure while nothing of the file is
+    // written: it is listed again at the head of the ring, so the memory
+    // message is not given but thrown.
     bool lack_is_retried = false;
     std::time_t started = 0;     // when the run began
     ClosedStreams closed;        // the standard streams that were closed at the start

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "output/ordered_output.h"
+#include "output/ordered_ring.h"
 #include "system/system_stream.h"
 #include "system/terminal.h"
 
@@ -110,17 +110,17 @@ bool out_open(OutStream& out, std::FILE* sink) {
 }
 
 void out_make_room(OutStream& out) {
-    if (out.order != nullptr)
-        order_hand(out, false);
+    if (out.ring != nullptr)
+        ring_hand(out, false);
     else
         drain(out);
     if (out.failed) out.used = out.capacity;
 }
 
-bool out_open_ordered(OutStream& out, OrderedOutput& order, bool to_errors, std::size_t capacity) {
+bool out_open_ordered(OutStream& out, OrderedRing& ring, bool to_errors, std::size_t capacity) {
     out.sink = nullptr;
     out.console = false;
-    out.order = &order;
+    out.ring = &ring;
     out.to_errors = to_errors;
     out.capacity = capacity;
     return take_buffer(out);
@@ -192,8 +192,8 @@ bool out_finish(OutStream& out) {
 }
 
 bool out_flush(OutStream& out) {
-    if (out.order != nullptr) {
-        order_hand(out, true);
+    if (out.ring != nullptr) {
+        ring_hand(out, true);
         return !out.failed;
     }
     drain(out);

@@ -20,9 +20,9 @@ constexpr std::size_t out_buffer_size = 1 << 19;
 // alone. A failed write marks the stream failed; later output is dropped.
 // A stream in memory (out_open_memory) keeps its lines in the buffer for the
 // caller to read, from the buffer's start up to `used`. An ordered stream
-// (out_open_ordered) hands its bytes to the run's order of files instead of
-// a sink, for one file at a time.
-struct OrderedOutput;
+// (out_open_ordered) hands its bytes to a slot of the run's ordered ring
+// instead of a sink, for one piece at a time.
+struct OrderedRing;
 struct OutStream {
     std::FILE* sink = nullptr;
     bool failed = false;
@@ -48,14 +48,11 @@ struct OutStream {
     // The room of a line that is dropped: the stream has failed, or a stream
     // in memory is full.
     char spare_line[line_room];
-    // An ordered stream: the order it hands its bytes to, the file (slot)
-    // they belong to (0: each hand-over is a slot of its own), and which of
-    // the two real streams they are for.
-    OrderedOutput* order = nullptr;
+    // An ordered stream: the ring it hands its bytes to, the slot they
+    // belong to (0: each hand-over is a slot of its own), and which of the
+    // two real streams they are for.
+    OrderedRing* ring = nullptr;
     std::uint64_t slot = 0;
-    // The file of the slot may be listed again: while the order gives room
-    // back, no block is taken for it behind the head.
-    bool may_lack = false;
     bool to_errors = false;
 };
 
@@ -115,10 +112,10 @@ void out_use_terminal(OutStream& out);
 // further lines are dropped until out_clear empties it.
 bool out_open_memory(OutStream& out);
 void out_clear(OutStream& out);
-// Makes `out` an ordered stream of `order` with a buffer of `capacity` bytes
+// Makes `out` an ordered stream of `ring` with a buffer of `capacity` bytes
 // (at least line_room), for the listing or, when `to_errors`, the messages;
 // false when the buffer cannot be had.
-bool out_open_ordered(OutStream& out, OrderedOutput& order, bool to_errors, std::size_t capacity);
+bool out_open_ordered(OutStream& out, OrderedRing& ring, bool to_errors, std::size_t capacity);
 // Adds bytes already laid out as the stream writes them (line ends
 // included), as they are.
 void out_append(OutStream& out, const char* bytes, std::size_t length);

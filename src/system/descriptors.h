@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-// How many more files this process may open: its limit on descriptors less
-// those open already (a parent may leave many open to it), where the system
-// sets a limit; else a number larger than any run needs.
-std::size_t free_descriptors();
+// How many more files this process may hold open at once: its limit on
+// descriptors less those open already where the system sets one, else a
+// number larger than any run needs.
+std::size_t usable_descriptors();

@@ -1,27 +1,31 @@
 #include "system/descriptors.h"
 
-#include <poll.h>
+#include <dirent.h>
 #include <sys/resource.h>
 
 namespace {
 // Where there is no limit, or it is beyond what a size holds.
 constexpr std::size_t no_limit = std::size_t{1} << 20;
-// The descriptors that are looked at to count those open: past them a run
-// has room enough for every thread it may take.
-constexpr std::size_t counted_descriptors = 1024;
+
+// The descriptors open now, as the system lists them (its own folder's
+// included); 0 where it does not.
+std::size_t open_descriptors() {
+    DIR* folder = opendir("/dev/fd");
+    if (folder == nullptr) return 0;
+    std::size_t count = 0;
+    while (const dirent* entry = readdir(folder))
+        if (entry->d_name[0] != '.') ++count;
+    closedir(folder);
+    return count;
+}
 }  // namespace
 
-std::size_t free_descriptors() {
+std::size_t usable_descriptors() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= no_limit)
         return no_limit;
+    // A parent may have left descriptors open: they count against the limit too.
+    const std::size_t open = open_descriptors();
     const auto most = static_cast<std::size_t>(limit.rlim_cur);
-    const std::size_t counted = most < counted_descriptors ? most : counted_descriptors;
-    // One call tells which descriptors are open: poll marks the others invalid.
-    pollfd descriptors[counted_descriptors];
-    for (std::size_t fd = 0; fd < counted; ++fd) descriptors[fd] = pollfd{static_cast<int>(fd), 0, 0};
-    if (poll(descriptors, static_cast<nfds_t>(counted), 0) < 0) return most;
-    std::size_t open = 0;
-    for (std::size_t fd = 0; fd < counted; ++fd) open += (descriptors[fd].revents & POLLNVAL) != 0 ? 0 : 1;
     return open < most ? most - open : 0;
 }

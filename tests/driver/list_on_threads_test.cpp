@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -192,6 +193,36 @@ TEST(ListOnThreads, FewDescriptorsLoseNoSong) {
             EXPECT_EQ(ran.err, alone.err);
             EXPECT_TRUE(ran.out == alone.out) << ran.out.size() << " bytes";
         }
+    }
+}
+
+TEST(ListOnThreads, AFailingOutputEndsARunWhoseMessagesWaitForRoom) {
+    // Listings larger than the pool together, and a not-found message of
+    // the walk after each song: when the listing cannot be written, every
+    // slot is over, the message's too, and the run ends with status 1.
+    const std::string dir = make_temp_dir();
+    std::vector<std::string> args;
+    const Bytes song = long_song(8);
+    for (int n = 0; n < 40; ++n) {
+        const std::string number = std::to_string(10 + n);
+        write_file(dir + "/L" + number + ".RCP", song);
+        args.push_back(dir + "/L" + number + ".RCP");
+        args.push_back(dir + "/MISSING" + number + ".RCP");
+    }
+    for (const char* jobs : {"--jobs=2", "--jobs=4", "--jobs=8"}) {
+        SCOPED_TRACE(jobs);
+        std::vector<std::string> run_args = args;
+        run_args.push_back(jobs);
+        const int full_fd = open("/dev/full", O_WRONLY);
+        ASSERT_GE(full_fd, 0);
+        const int err_fd = anonymous_file();
+        const ProgramEnd end = wait_vorn(start_vorn(run_args, dir, full_fd, err_fd));
+        close(full_fd);
+        lseek(err_fd, 0, SEEK_SET);
+        const std::string told = read_all(err_fd);
+        close(err_fd);
+        EXPECT_EQ(end.status, 1);
+        EXPECT_TRUE(told.find("MISSING49.RCP") == std::string::npos) << told;
     }
 }
 
