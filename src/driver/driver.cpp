@@ -55,14 +55,22 @@ bool load_track(Run& run, InputFile& file, const char* shown_path, std::string_v
     fill_measure_table(body.get(), length, measures);
     LoadedTrack track{block_index + 1, header, song_byte(song, song_key_offset), body.get(),
                       length, measures};
-    if (run.pages != nullptr) {
-        add_track_lane(*run.pages, run.options.listing, track);
-    } else if (run.options.json) {
-        JsonEvents json = json_events(run.listing, track.track_number, track.body);
-        walk_track(json, run.options.listing, track);
-    } else {
-        TrackListing listing{run.listing, run.options.listing, track.body};
-        walk_track(listing, run.options.listing, track);
+    OutStream& out = run.listing;
+    const ListingSwitches& switches = run.options.listing;
+    switch (run.output) {
+        case OutputKind::text: {
+            TrackListing text_lines{out, switches, track.body};
+            walk_track(text_lines, switches, track);
+            break;
+        }
+        case OutputKind::json: {
+            JsonEvents json_objects = json_events(out, track.track_number, track.body);
+            walk_track(json_objects, switches, track);
+            break;
+        }
+        case OutputKind::pages:
+            add_track_lane(*run.pages, switches, track);
+            break;
     }
     return true;
 }
@@ -245,7 +253,7 @@ int list_to_pages(Run& run) {
 
 // Everything the run does once its buffers are had; the exit status.
 int run_command(Run& run, const CommandLine& command) {
-    run.options = command.options;
+    use_options(run, command.options);
     if (!command.unknown_option.empty()) {
         write_unknown_option(run.errors, command.unknown_option);
         return 2;
@@ -289,6 +297,17 @@ bool is_rcp_name(const std::string& name) {
     std::string extension = split_path(name).extension;
     for (char& c : extension) c = ascii_upper(c);
     return is_rcp_extension(extension);
+}
+
+void use_options(Run& run, const Options& options) {
+    run.options = options;
+    // The command line refuses --json with --html.
+    if (options.html)
+        run.output = OutputKind::pages;
+    else if (options.json)
+        run.output = OutputKind::json;
+    else
+        run.output = OutputKind::text;
 }
 
 std::unique_ptr<Run> make_run() {
@@ -408,14 +427,20 @@ BlockRead read_block_header(InputFile& file, std::uint16_t block_index, TrackHea
 bool list_track_block(Run& run, InputFile& file, const char* shown_path, std::string_view opened_path,
                       const SongHeader& song, const TrackHeader& header, std::uint16_t block_index,
                       std::uint32_t block_end) {
-    const Options& options = run.options;
+    const ListingSwitches& switches = run.options.listing;
     // Under /M the walk writes the track's header where its range begins;
     // a page draws its lanes alone.
-    if (!options.listing.measure_range && run.pages == nullptr) {
-        if (options.json)
-            write_track_json(run.listing, header, block_index + 1);
-        else
-            write_track_header(run.listing, options.listing, header, block_index + 1);
+    if (!switches.measure_range) {
+        switch (run.output) {
+            case OutputKind::text:
+                write_track_header(run.listing, switches, header, block_index + 1);
+                break;
+            case OutputKind::json:
+                write_track_json(run.listing, header, block_index + 1);
+                break;
+            case OutputKind::pages:
+                break;
+        }
     }
     std::uint16_t length = body_length(header);
     // A body of one record at most holds nothing but its end: no event
@@ -440,13 +465,17 @@ void list_song(Run& run, InputFile& file, const char* shown_path, const FindEntr
         report_foreign_file(run, shown_path, opened_path);
         return;
     }
-    if (run.pages != nullptr) {
-        begin_song_page(*run.pages, song, entry, shown_path);
-    } else if (options.json) {
-        write_file_json(run.listing, shown_path, opened_path, entry);
-        write_song_json(run.listing, song, options.listing);
-    } else {
-        list_song_header(run.listing, song, entry, options.listing);
+    switch (run.output) {
+        case OutputKind::text:
+            list_song_header(run.listing, song, entry, options.listing);
+            break;
+        case OutputKind::json:
+            write_file_json(run.listing, shown_path, opened_path, entry);
+            write_song_json(run.listing, song, options.listing);
+            break;
+        case OutputKind::pages:
+            begin_song_page(*run.pages, song, entry, shown_path);
+            break;
     }
 
     std::uint16_t track_count = track_block_count(song);
@@ -474,5 +503,5 @@ void list_open_file(Run& run, InputFile& file, const char* shown_path, const Fin
                     std::string_view opened_path) {
     list_song(run, file, shown_path, entry, opened_path);
     // A damaged song's page shows what was read before the damage.
-    if (run.pages != nullptr) finish_song_page(run, *run.pages);
+    if (run.output == OutputKind::pages) finish_song_page(run, *run.pages);
 }

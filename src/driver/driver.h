@@ -11,6 +11,9 @@
 // A run with its buffers (both streams, the input buffer), taken once for the
 // whole run; nullptr when they cannot be had.
 std::unique_ptr<Run> make_run();
+// Takes the switches of the command line into the run, and with them the
+// output that every song of the run is rendered as.
+void use_options(Run& run, const Options& options);
 // The whole program on the run's buffers: command line, search, listing,
 // exit status.
 int vorn_main(Run& run, int argc, const char* const* argv);

@@ -58,6 +58,7 @@ std::unique_ptr<Run> make_lister_run(Run& run, Listers& listers) {
     std::swap(paths, run.options.paths);
     lister->options = run.options;
     std::swap(paths, run.options.paths);
+    lister->output = run.output;
     lister->started = run.started;
     lister->closed = run.closed;
     if (!open_ordered_streams(*lister, listers) || !make_input_buffer(lister->input_buffer)) return nullptr;

@@ -10,11 +10,16 @@
 struct Listers;
 struct PageRun;
 
+// What the songs are rendered as; fixed from the switches when the run
+// starts, so that each song and track only follows it.
+enum class OutputKind { text, json, pages };
+
 // Everything one run of the program holds: the parsed command line, the
 // two output streams and the buffer that the song files are read through.
 
 struct Run {
     Options options;
+    OutputKind output = OutputKind::text;  // the listing, --json or --html
     OutStream listing;  // standard output
     OutStream errors;   // standard error: messages and the usage text
     InputBuffer input_buffer;  // made at the start, used for every file
