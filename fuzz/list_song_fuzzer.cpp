@@ -141,7 +141,7 @@ struct Lister {
     std::unique_ptr<Run> run = std::make_unique<Run>();
 
     Lister(const Options& options, bool utf8, bool terminal = false) {
-        run->options = options;
+        use_options(*run, options);
         if (!out_open(run->listing, listing_sink.file) || !out_open(run->errors, errors_sink.file)) std::abort();
         if (utf8 && (!out_use_utf8(run->listing) || !out_use_utf8(run->errors))) std::abort();
         // As the program sets the listing's stream for JSON Lines.
