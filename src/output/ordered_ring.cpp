@@ -258,11 +258,6 @@ void ring_write_handed(OrderedRing& ring) {
     while (!ring.stopped && ring.head != ring.tail) write_or_wait(ring);
 }
 
-void ring_stop(OrderedRing& ring) {
-    MutexLock held(ring.mutex);
-    stop(ring);
-}
-
 bool ring_stopped(OrderedRing& ring) {
     MutexLock held(ring.mutex);
     return ring.stopped;

@@ -122,8 +122,7 @@ void ring_write_all(OrderedRing& ring) EXCLUDES(ring.mutex);
 // thread from there.
 void ring_write_handed(OrderedRing& ring) EXCLUDES(ring.mutex);
 
-// Stops the ring: nothing more is written, every wait ends.
-void ring_stop(OrderedRing& ring) EXCLUDES(ring.mutex);
+// The ring has stopped: nothing more is written, every wait has ended.
 bool ring_stopped(OrderedRing& ring) EXCLUDES(ring.mutex);
 
 // For an ordered stream: hands its buffered bytes to its slot (a slot of its
