@@ -187,19 +187,22 @@ bool finish_pages(Run& run, PageRun& pages) {
         return false;
     }
     pages.written.paths.push_back(std::move(temporary));
+    // The final names, in the order of the files written: the pages, then the catalogue.
+    std::vector<std::string> finals;
+    finals.reserve(pages.written.paths.size());
+    for (int number = 1; number <= pages.pages; ++number) finals.push_back(pages.folder + page_file_name(number));
+    finals.push_back(index);
     // Every name once more before the first rename, so that one that has
     // come to be foreign leaves the earlier run's pages all as they were.
-    for (int number = 1; number <= pages.pages + 1; ++number) {
-        const std::string path = number <= pages.pages ? pages.folder + page_file_name(number) : index;
+    for (const std::string& path : finals) {
         if (look_at_page(path).state == PageState::foreign) {
             refuse_foreign(run, pages, path);
             return false;
         }
     }
-    for (int number = 1; number <= pages.pages + 1; ++number) {
-        const std::string path = number <= pages.pages ? pages.folder + page_file_name(number) : index;
-        std::string& written = pages.written.paths[static_cast<std::size_t>(number - 1)];
-        if (!put_in_place(run, pages, written, path)) return false;
+    for (std::size_t at = 0; at < finals.size(); ++at) {
+        std::string& written = pages.written.paths[at];
+        if (!put_in_place(run, pages, written, finals[at])) return false;
         // In place: no longer the run's to remove.
         written.clear();
     }
