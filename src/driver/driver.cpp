@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -97,6 +98,9 @@ bool list_found(Run& run, const std::string& prefix, const std::string& name_pat
     return found;
 }
 
+void hand_split_song(Run& run, InputFile&& file, std::string&& shown_path, const FindEntry& entry,
+                     std::string&& opened_path);
+
 // Lists the song file `entry` of the folder the walk is in; the FILE NAME
 // line shows its path below the walk's top.
 void list_walk_file(Run& run, TreeWalk& walk, FindEntry& entry) {
@@ -108,11 +112,15 @@ void list_walk_file(Run& run, TreeWalk& walk, FindEntry& entry) {
     entry.shown_name = shown_name(walk.below) + entry.shown_name;
     std::string shown_path = shown_name(walk.top) + entry.shown_name;
     std::string opened_path = walk.top + entry.name;
+    if (run.listers != nullptr && splits_song(run, entry.size)) {
+        hand_split_song(run, std::move(file), std::move(shown_path), entry, std::move(opened_path));
+        return;
+    }
     if (run.listers != nullptr) {
         // Opened here: the walk's folder may be gone from reach by the time
         // a lister takes it.
         hand_job(run, {JobKind::opened, std::move(shown_path), std::move(opened_path), std::move(entry),
-                       std::move(file)});
+                       std::move(file), {}, FileHold::none});
         return;
     }
     list_open_file(run, file, shown_path.c_str(), entry, opened_path);
@@ -176,7 +184,7 @@ bool list_folder(Run& run, const std::string& folder) {
 bool list_argument(Run& run, const std::string& argument) {
     if (argument == "-") {
         if (run.listers != nullptr)
-            hand_job(run, {JobKind::standard_input, {}, {}, {}, {}});
+            hand_job(run, {JobKind::standard_input, {}, {}, {}, {}, {}, FileHold::none});
         else
             list_standard_input(run);
         return true;
@@ -385,12 +393,19 @@ void list_standard_input(Run& run) {
 void list_file(Run& run, const std::string& directory_prefix, const FindEntry& entry) {
     std::string shown_path = shown_name(directory_prefix) + entry.shown_name;
     std::string opened_path = directory_prefix + entry.name;
-    if (run.listers != nullptr) {
-        hand_job(run, {JobKind::open_by_path, std::move(shown_path), std::move(opened_path), entry, {}});
+    if (run.listers != nullptr && !splits_song(run, entry.size)) {
+        hand_job(run, {JobKind::open_by_path, std::move(shown_path), std::move(opened_path), entry, {}, {}, FileHold::none});
         return;
     }
     InputFile file = open_input(opened_path, run.input_buffer);
-    list_opened(run, file, shown_path.c_str(), entry, opened_path);
+    if (run.listers == nullptr) {
+        list_opened(run, file, shown_path.c_str(), entry, opened_path);
+        return;
+    }
+    // The threads may hold the descriptors that the one-thread run would have.
+    if (!file.open && file.no_descriptors && give_back_descriptors(run))
+        file = open_input(opened_path, run.input_buffer);
+    hand_split_song(run, std::move(file), std::move(shown_path), entry, std::move(opened_path));
 }
 
 void list_opened(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
@@ -452,8 +467,34 @@ bool list_track_block(Run& run, InputFile& file, const char* shown_path, std::st
     return load_track(run, file, shown_path, opened_path, song, header, block_index, length);
 }
 
+// The pieces of a split song as the walk hands them: a block is handed once
+// the next one is known, so that the last one knows it is the last.
+struct SongPieces {
+    std::shared_ptr<SplitSong> song;
+    BlockPiece waiting;  // read and not yet handed, when `has_waiting`
+    bool has_waiting = false;
+    bool handed_any = false;
+};
+
+void hand_waiting_piece(Run& run, SongPieces& pieces, bool last) {
+    if (!pieces.has_waiting) return;
+    FileJob job;
+    job.kind = JobKind::block_piece;
+    job.piece = std::move(pieces.waiting);
+    if (last)
+        job.hold = pieces.handed_any ? FileHold::last_piece : FileHold::whole;
+    else
+        job.hold = pieces.handed_any ? FileHold::none : FileHold::first_piece;
+    pieces.has_waiting = false;
+    pieces.handed_any = true;
+    hand_job(run, std::move(job));
+}
+
+// Lists a song, or with `pieces` lists its header and hands each of its
+// track blocks over as a piece of its own, with the same messages in the
+// same places.
 void list_song(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
-               std::string_view opened_path) {
+               std::string_view opened_path, SongPieces* pieces) {
     const Options& options = run.options;
     if (opened_path.empty()) opened_path = shown_path;
     SongHeader song;
@@ -480,28 +521,84 @@ void list_song(Run& run, InputFile& file, const char* shown_path, const FindEntr
 
     std::uint16_t track_count = track_block_count(song);
     if (!options.all_tracks && options.track == 0) return;
+    if (pieces != nullptr) pieces->song->header = song;
     std::uint32_t block_offset = song_header_size;
     TrackHeader header;
     for (std::uint16_t block_index = 0; block_index < track_count; ++block_index) {
         if (input_at_end(file) || run_stopped(run)) break;
+        const std::uint32_t block_start = block_offset;
         BlockRead read = read_block_header(file, block_index, header, block_offset);
-        if (read == BlockRead::damaged) report_cannot_read(run, shown_path, opened_path);
+        if (read == BlockRead::damaged) {
+            // The message follows the block before, which a piece lists.
+            if (pieces != nullptr && pieces->has_waiting)
+                pieces->waiting.damaged_after = true;
+            else
+                report_cannot_read(run, shown_path, opened_path);
+        }
         if (read != BlockRead::listed) break;
         if (options.track != 0 && options.track != block_index + 1) {
             seek_input(file, block_offset);
             continue;
         }
-        if (!list_track_block(run, file, shown_path, opened_path, song, header, block_index, block_offset)) return;
+        if (pieces != nullptr) {
+            hand_waiting_piece(run, *pieces, false);
+            pieces->waiting = {pieces->song, block_start, block_size(header), block_index, false};
+            pieces->has_waiting = true;
+            seek_input(file, block_offset);
+        } else if (!list_track_block(run, file, shown_path, opened_path, song, header, block_index, block_offset)) {
+            return;
+        }
         // /Tn lists its one block.
         if (!options.all_tracks) break;
     }
+    if (pieces != nullptr) hand_waiting_piece(run, *pieces, true);
+}
+
+// Hands an open song over to the listers in pieces: its header is listed
+// here, each block is a piece. Where the room for the pieces' record cannot
+// be had it is handed whole.
+void hand_split_song(Run& run, InputFile&& file, std::string&& shown_path, const FindEntry& entry,
+                     std::string&& opened_path) {
+    SongPieces pieces;
+    try {
+        pieces.song = std::make_shared<SplitSong>();
+    } catch (const std::bad_alloc&) {
+        hand_job(run, {JobKind::opened, std::move(shown_path), std::move(opened_path), entry, std::move(file), {}, FileHold::none});
+        return;
+    }
+    SplitSong& song = *pieces.song;
+    song.file = std::move(file);
+    song.shown_path = std::move(shown_path);
+    song.opened_path = std::move(opened_path);
+    if (!song.file.open) {
+        report_cannot_read(run, song.shown_path.c_str(), song.opened_path);
+        return;
+    }
+    list_song(run, song.file, song.shown_path.c_str(), entry, song.opened_path, &pieces);
 }
 
 }  // namespace
 
 void list_open_file(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
                     std::string_view opened_path) {
-    list_song(run, file, shown_path, entry, opened_path);
+    list_song(run, file, shown_path, entry, opened_path, nullptr);
     // A damaged song's page shows what was read before the damage.
     if (run.output == OutputKind::pages) finish_song_page(run, *run.pages);
+}
+
+bool list_block_piece(Run& run, const BlockPiece& piece) {
+    const SplitSong& song = *piece.song;
+    const char* shown_path = song.shown_path.c_str();
+    std::uint8_t* bytes = run.input_buffer.bytes.get();
+    InputFile block = open_memory_input(bytes, read_range(song.file.handle, piece.start, bytes, piece.size));
+    TrackHeader header;
+    // Short only where the file changed since the walk read it.
+    if (!read_input(block, header.raw, sizeof header.raw)) {
+        report_cannot_read(run, shown_path, song.opened_path);
+        return false;
+    }
+    if (!list_track_block(run, block, shown_path, song.opened_path, song.header, header, piece.index, piece.size))
+        return false;
+    if (piece.damaged_after) report_cannot_read(run, shown_path, song.opened_path);
+    return true;
 }

@@ -8,6 +8,8 @@
 #include "system/dir_search.h"
 #include "system/input_file.h"
 
+struct BlockPiece;
+
 // A run with its buffers (both streams, the input buffer), taken once for the
 // whole run; nullptr when they cannot be had.
 std::unique_ptr<Run> make_run();
@@ -32,3 +34,6 @@ void list_standard_input(Run& run);
 // the caller's own, which `shown_path` names). The caller closes the file.
 void list_open_file(Run& run, InputFile& file, const char* shown_path, const FindEntry& entry,
                     std::string_view opened_path = {});
+// Lists one track block of a split song, read through the run's input
+// buffer; false when nothing more of the song is listed, its message given.
+bool list_block_piece(Run& run, const BlockPiece& piece);

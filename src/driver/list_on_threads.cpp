@@ -80,8 +80,11 @@ void list_job(Listers& listers, Run& lister, FileJob& job, std::uint64_t number)
     // A file that cannot be opened for want of descriptors while the other
     // listers hold theirs is no failure either.
     bool no_descriptor = false;
+    bool ends_file = false;
     try {
-        if (job.kind == JobKind::standard_input) {
+        if (job.kind == JobKind::block_piece) {
+            ends_file = !list_block_piece(lister, job.piece);
+        } else if (job.kind == JobKind::standard_input) {
             list_standard_input(lister);
         } else {
             if (job.kind == JobKind::open_by_path) {
@@ -123,7 +126,7 @@ void list_job(Listers& listers, Run& lister, FileJob& job, std::uint64_t number)
     } else {
         ring_hand(lister.listing, false);
         ring_hand(lister.errors, false);
-        ring_finish(listers.ring, number, thrown);
+        ring_finish(listers.ring, number, thrown, ends_file);
     }
     lister.listing.slot = 0;
     lister.errors.slot = 0;
@@ -178,14 +181,19 @@ bool start_threads(Listers& listers) {
     return had && !listers.threads.empty();
 }
 
-// Whether the run lists one file at most: one argument that is "-" or names
-// a song in full. A pattern or a folder may find many.
-bool lists_one_file(const Options& options) {
+// Whether the run lists one piece at most: one argument that is "-" or names
+// in full a song too small to be split. A pattern or a folder may find many.
+bool lists_one_piece(const Run& run) {
+    const Options& options = run.options;
     if (options.paths.size() != 1) return false;
     const std::string& path = options.paths[0];
     if (path == "-") return true;
-    return !options.recursive && path.find_first_of("*?") == std::string::npos &&
-           !split_path(path).base_name.empty() && is_rcp_name(path) && !is_directory(path);
+    SplitPath split = split_path(path);
+    FindEntry entry;
+    return !options.recursive && path.find_first_of("*?") == std::string::npos && !split.base_name.empty() &&
+           is_rcp_name(path) && !is_directory(path) &&
+           !(find_named_file(split.drive + split.directory, split.base_name + split.extension, entry) &&
+             splits_song(run, entry.size));
 }
 
 }  // namespace
@@ -193,7 +201,7 @@ bool lists_one_file(const Options& options) {
 std::unique_ptr<Listers> open_listers(Run& run) {
     const Options& options = run.options;
     // A terminal shows the listing as it comes; one file has nothing to share.
-    if (options.jobs == 1 || lists_one_file(options) || is_terminal(stdout)) return nullptr;
+    if (options.jobs == 1 || lists_one_piece(run) || is_terminal(stdout)) return nullptr;
     // Each lister may hold a song open, and one more that the walk opened
     // may wait: beside what one thread holds (the three streams, the walk's
     // folders, a song, a few for the system's own use) they must fit in the
@@ -247,7 +255,14 @@ std::unique_ptr<Listers> open_listers(Run& run) {
 
 void hand_job(Run& run, FileJob&& job) {
     Listers& listers = *run.listers;
-    const std::uint64_t number = ring_add(listers.ring, job.kind == JobKind::opened && job.file.open);
+    // What the walk wrote itself (a split song's header) goes before the job.
+    ring_hand(run.listing, false);
+    ring_hand(run.errors, false);
+    const bool piece = job.kind == JobKind::block_piece;
+    const FileHold hold = piece ? job.hold
+                          : job.kind == JobKind::opened && job.file.open ? FileHold::whole
+                                                                          : FileHold::none;
+    const std::uint64_t number = ring_add(listers.ring, hold, piece);
     if (number == 0) {
         // The walk stops as it stops when the listing cannot be written.
         run.listing.failed = true;
@@ -268,6 +283,10 @@ void close_listers(Run& run, Listers& listers) {
     for (const std::unique_ptr<Run>& lister : listers.runs)
         if (lister->out_of_memory) run.out_of_memory = true;
     give_streams_back(run, listers);
+}
+
+bool splits_song(const Run& run, std::uint32_t size) {
+    return run.output != OutputKind::pages && run.options.all_tracks && size >= split_song_size;
 }
 
 int default_jobs() {

@@ -7,6 +7,7 @@
 
 #include "driver/run.h"
 #include "output/ordered_ring.h"
+#include "song/records.h"
 #include "system/dir_search.h"
 #include "system/input_file.h"
 #include "system/threads.h"
@@ -21,14 +22,43 @@ constexpr int default_jobs_at_most = 8;
 // processor the process may use, at most default_jobs_at_most.
 int default_jobs();
 
-// A file that the walk over the arguments has found, for a lister to list.
-enum class JobKind { open_by_path, opened, standard_input };
+// The size from which a song listed on threads is split into pieces, its
+// header and each track block, so that its tracks list on several threads:
+// the largest songs then list in about the time of their write. A smaller
+// song, as those of an archive are, is one piece, which costs its walk no
+// reads of its own.
+constexpr std::uint32_t split_song_size = 256 * 1024;
+
+// A song split into pieces: the walk lists its header, and each track block
+// is a piece of its own, read by position from the file that the walk
+// opened and that the pieces share. Only the walk reads through `file`
+// itself; the pieces use nothing of it but its handle.
+struct SplitSong {
+    InputFile file;
+    SongHeader header;
+    std::string shown_path;
+    std::string opened_path;
+};
+struct BlockPiece {
+    std::shared_ptr<const SplitSong> song;
+    std::uint32_t start = 0;  // where the block's header begins
+    std::uint16_t size = 0;   // the block's size, header included
+    std::uint16_t index = 0;  // the block's index in the song
+    // The header of the block after it could not be read: its message follows.
+    bool damaged_after = false;
+};
+
+// A file that the walk over the arguments has found, for a lister to list,
+// or one piece of a split song.
+enum class JobKind { open_by_path, opened, standard_input, block_piece };
 struct FileJob {
     JobKind kind = JobKind::open_by_path;
     std::string shown_path;   // as the messages show it
     std::string opened_path;  // as it is opened
     FindEntry entry;
     InputFile file;  // JobKind::opened: the file, opened where the walk was
+    BlockPiece piece;  // JobKind::block_piece
+    FileHold hold = FileHold::none;  // JobKind::block_piece: where it stands among its song's pieces
 };
 
 // The threads that list the files of a run into the ordered ring: the run's
@@ -66,6 +96,8 @@ void close_listers(Run& run, Listers& listers);
 // so that the listers hold none, and the run goes on as one thread lists.
 // False when the run holds no listers, so that nothing was given back.
 bool give_back_descriptors(Run& run);
+// Whether a song of `size` bytes is split into pieces when the run lists on threads.
+bool splits_song(const Run& run, std::uint32_t size);
 // Hands a file over in its place in the order. `job.file` is open already
 // for JobKind::opened (or not open: the lister gives its message).
 void hand_job(Run& run, FileJob&& job);

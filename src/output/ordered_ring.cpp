@@ -93,6 +93,11 @@ bool write_ready(OrderedRing& ring) REQUIRES(ring.mutex) {
     while (!ring.stopped && head_ready(ring)) {
         wrote = true;
         RingSlot& slot = slot_of(ring, ring.head);
+        if (slot.first != nullptr && ring.file_ended && slot.follows) {
+            free_chain(ring, slot.first);
+            slot.first = slot.last = nullptr;
+            continue;
+        }
         if (slot.first != nullptr) {
             RingBlock* chain = slot.first;
             slot.first = slot.last = nullptr;
@@ -109,6 +114,7 @@ bool write_ready(OrderedRing& ring) REQUIRES(ring.mutex) {
             stop(ring);
             break;
         }
+        ring.file_ended = slot.ends_file || (ring.file_ended && slot.follows);
         slot = RingSlot{};
         ++ring.head;
         ring.room_changed.notify_all();
@@ -155,20 +161,22 @@ bool ring_open(OrderedRing& ring, std::size_t pool_bytes, std::size_t slot_count
     return true;
 }
 
-std::uint64_t ring_add(OrderedRing& ring, bool holds_file) {
+std::uint64_t ring_add(OrderedRing& ring, FileHold hold, bool follows) {
+    const bool takes_file = hold == FileHold::whole || hold == FileHold::first_piece;
     MutexLock held(ring.mutex);
     // What is ready is written as the slots are added, so that the head
     // never waits for a walk that finds little.
     write_ready(ring);
     while (!ring.stopped && (ring.tail - ring.head >= ring.slot_count ||
-                             (holds_file && ring.files_waiting >= ring.files_waiting_most) ||
+                             (takes_file && ring.files_waiting >= ring.files_waiting_most) ||
                              (ring.one_thread && ring.head != ring.tail)))
         write_or_wait(ring);
     if (ring.stopped) return 0;
     RingSlot& slot = slot_of(ring, ring.tail);
     slot = RingSlot{};
-    slot.holds_file = holds_file;
-    if (holds_file) ++ring.files_waiting;
+    slot.gives_file_back = hold == FileHold::whole || hold == FileHold::last_piece;
+    slot.follows = follows;
+    if (takes_file) ++ring.files_waiting;
     return ring.tail++;
 }
 
@@ -196,19 +204,20 @@ std::uint64_t ring_take(OrderedRing& ring) {
     RingSlot& slot = slot_of(ring, number);
     if (slot.job == SlotJob::at_head) --ring.at_head_jobs;
     slot.job = SlotJob::taken;
-    if (slot.holds_file) {
-        slot.holds_file = false;
+    if (slot.gives_file_back) {
+        slot.gives_file_back = false;
         --ring.files_waiting;
         ring.head_changed.notify_one();
     }
     return number;
 }
 
-void ring_finish(OrderedRing& ring, std::uint64_t number, bool ends_run) {
+void ring_finish(OrderedRing& ring, std::uint64_t number, bool ends_run, bool ends_file) {
     MutexLock held(ring.mutex);
     RingSlot& slot = slot_of(ring, number);
     slot.done = true;
     slot.ends_run = ends_run;
+    slot.ends_file = ends_file;
     if (number == ring.head) ring.head_changed.notify_one();
 }
 
@@ -217,7 +226,9 @@ bool ring_again(OrderedRing& ring, std::uint64_t number) {
     RingSlot& slot = slot_of(ring, number);
     if (ring.stopped || (!slot.lacked && (slot.written || slot.laid_again))) return false;
     free_chain(ring, slot.first);
+    const bool follows = slot.follows;
     slot = RingSlot{};
+    slot.follows = follows;
     slot.job = SlotJob::at_head;
     slot.laid_again = true;
     ++ring.at_head_jobs;

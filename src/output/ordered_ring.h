@@ -39,11 +39,20 @@ struct RingBlock {
 // out) or read once (standard input).
 enum class SlotJob : std::uint8_t { adding, none, waiting, at_head, taken };
 
+// How a slot's job holds a file open while it waits (each such file holds a
+// descriptor): a whole file until its job is taken; a file split into
+// pieces from its first piece's slot until its last piece's job is taken.
+enum class FileHold : std::uint8_t { none, whole, first_piece, last_piece };
+
 struct RingSlot {
     SlotJob job = SlotJob::adding;
     RingBlock* first = nullptr;  // handed and not yet written, in order
     RingBlock* last = nullptr;
-    bool holds_file = false;  // its job holds a file open while it waits
+    bool gives_file_back = false;  // taking its job frees a place among the files that may wait
+    // A piece of the file of the slot before it: nothing of it is written
+    // once a piece before it has ended the file.
+    bool follows = false;
+    bool ends_file = false;   // the pieces of its file that follow are not written
     bool done = false;        // nothing more comes for it
     bool ends_run = false;  // nothing after it is written
     bool written = false;   // some of its blocks have been written
@@ -76,6 +85,7 @@ struct OrderedRing {
     std::size_t files_waiting GUARDED_BY(mutex) = 0;
     bool ended GUARDED_BY(mutex) = false;    // no slot is added any more
     bool stopped GUARDED_BY(mutex) = false;  // nothing more is written
+    bool file_ended GUARDED_BY(mutex) = false;  // a piece passed ended its file
     // A job lacked memory or descriptors: from here the ring goes on as one
     // thread lists, each job taken at the head and each slot added once
     // those before it are written.
@@ -89,9 +99,11 @@ bool ring_open(OrderedRing& ring, std::size_t pool_bytes, std::size_t slot_count
                OutStream& listing, OutStream& errors);
 
 // The producer's: a new slot at the tail, once there is room (for a job that
-// `holds_file`, room among those), writing meanwhile; 0 once the ring has
-// stopped. Its job is posted, or the producer fills it itself.
-std::uint64_t ring_add(OrderedRing& ring, bool holds_file = false) EXCLUDES(ring.mutex);
+// takes a file, room among those), writing meanwhile; 0 once the ring has
+// stopped. Its job is posted, or the producer fills it itself. A slot that
+// `follows` holds a piece of the file of the slot before it.
+std::uint64_t ring_add(OrderedRing& ring, FileHold hold = FileHold::none, bool follows = false)
+    EXCLUDES(ring.mutex);
 void ring_post(OrderedRing& ring, std::uint64_t number, SlotJob job) EXCLUDES(ring.mutex);
 // No slot comes after those added.
 void ring_end(OrderedRing& ring) EXCLUDES(ring.mutex);
@@ -99,8 +111,10 @@ void ring_end(OrderedRing& ring) EXCLUDES(ring.mutex);
 // A worker's: the lowest slot whose job it may take, waiting for one; 0 when
 // there will be none.
 std::uint64_t ring_take(OrderedRing& ring) EXCLUDES(ring.mutex);
-// Nothing more comes for the slot; `ends_run`: nothing after it is written.
-void ring_finish(OrderedRing& ring, std::uint64_t number, bool ends_run) EXCLUDES(ring.mutex);
+// Nothing more comes for the slot; `ends_run`: nothing after it is written;
+// `ends_file`: nothing of the pieces of its file that follow it.
+void ring_finish(OrderedRing& ring, std::uint64_t number, bool ends_run, bool ends_file = false)
+    EXCLUDES(ring.mutex);
 // A worker whose memory or descriptors ran out: unless some of the slot is
 // written already or its job was laid out again once before, its blocks are
 // given back and its job waits to be laid out again at the head (true), and

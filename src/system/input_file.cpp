@@ -79,3 +79,13 @@ void seek_input(InputFile& file, std::uint64_t position) {
     file.position = position;
     file.at_end = false;
 }
+
+std::size_t read_range(const FileHandle& handle, std::uint64_t position, std::uint8_t* to, std::size_t length) {
+    std::size_t got = 0;
+    while (got < length) {
+        std::ptrdiff_t read = read_at(handle, position + got, to + got, length - got);
+        if (read <= 0) break;
+        got += static_cast<std::size_t>(read);
+    }
+    return got;
+}

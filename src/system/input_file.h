@@ -83,3 +83,7 @@ void rewind_input(InputFile& file, InputBuffer& buffer);
 // `position` on into `to`; the count read, 0 at the end, -1 on an error.
 std::ptrdiff_t read_at(const FileHandle& handle, std::uint64_t position, std::uint8_t* to,
                        std::size_t capacity);
+// Up to `length` bytes of the file from `position` on into `to`, in as many
+// reads as it takes; the count read, short at the end of the file or on an
+// error. Reads by position only, so that threads may share the handle.
+std::size_t read_range(const FileHandle& handle, std::uint64_t position, std::uint8_t* to, std::size_t length);

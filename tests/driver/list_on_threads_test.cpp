@@ -147,6 +147,94 @@ TEST(ListOnThreads, BothStreamsAndTheirOrderAreTheOneThreadRuns) {
     }
 }
 
+// A song large enough to be listed in pieces, a track block a piece: `tracks`
+// tracks of `notes` notes each, the fifth holding its end alone; a count
+// byte of 0 stands for 18 blocks.
+Bytes large_song(int tracks, int notes, std::uint8_t count) {
+    SongBuilder song;
+    song.title("large").track_count(count);
+    for (int k = 0; k < tracks; ++k) {
+        TrackBuilder& track = song.add_track();
+        track.track_number = static_cast<std::uint8_t>(k + 1);
+        for (int i = 0; k != 4 && i < notes; ++i) {
+            track.note(static_cast<std::uint8_t>(30 + (i * 7 + k) % 60), static_cast<std::uint8_t>(6 + i % 5), 5,
+                       static_cast<std::uint8_t>(60 + i % 60));
+            if (i % 24 == 23) track.measure_end();
+        }
+        track.end();
+    }
+    return song.bytes();
+}
+
+TEST(ListOnThreads, LargeSongsListedInPiecesAreListedAsOnOneThread) {
+    // Each track block of a large song is a piece of its own; a damaged
+    // block ends the song where the one-thread run ends it, its message in
+    // the same place, and nothing of the blocks after it is written.
+    const std::string dir = make_temp_dir();
+    mkdir((dir + "/big").c_str(), 0755);
+    const Bytes whole = large_song(20, 3500, 20);
+    ASSERT_GT(whole.size(), 256u * 1024);
+    const std::size_t block = 44 + 4 * 3500 + 4 * (3500 / 24) + 4;
+    const std::size_t seventh = 1414 + 6 * block - 4 * 3500 - 4 * (3500 / 24);
+    Bytes cut_in_body = whole;
+    cut_in_body.resize(1414 + 11 * block + 5000);
+    Bytes cut_in_header = whole;
+    cut_in_header.resize(seventh + 6 * block + 20);
+    Bytes foreign = whole;
+    foreign[0] = 'X';
+    SongBuilder bad_size_song;
+    bad_size_song.track_count(20);
+    for (int k = 0; k < 20; ++k) {
+        TrackBuilder& track = bad_size_song.add_track();
+        for (int i = 0; i < 3500; ++i) track.note(60, 4, 2, 90);
+        track.end();
+        if (k == 9) track.size_override = 10;
+    }
+    write_file(dir + "/big/A.RCP", whole);
+    write_file(dir + "/big/B.RCP", large_song(10, 7000, 0));  // 18 blocks expected, 10 there
+    write_file(dir + "/big/C.RCP", cut_in_body);
+    write_file(dir + "/big/D.RCP", cut_in_header);
+    write_file(dir + "/big/E.RCP", foreign);
+    write_file(dir + "/big/F.RCP", bad_size_song.bytes());
+    write_file(dir + "/big/S1.RCP", small_song(1));
+    write_file(dir + "/big/S2.RCP", cut_song());
+    const std::vector<std::vector<std::string>> runs = {
+        {"big/A.RCP"},
+        {"big/B.RCP"},
+        {"big/C.RCP"},
+        {"big/*"},
+        {"big/D.RCP", "MISSING.RCP", "big/S1.RCP", "big/F.RCP", "big/E.RCP", "big/S2.RCP", "big/A.RCP"},
+        {"--recursive", "big"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"/D"}, {"--json"}}) {
+            std::vector<std::string> with_mode = mode;
+            with_mode.insert(with_mode.end(), args.begin(), args.end());
+            SCOPED_TRACE(shown_arguments(with_mode));
+            std::vector<std::string> one = with_mode;
+            one.push_back("--jobs=1");
+            const Ran alone = run_both_ways(one, dir);
+            ASSERT_FALSE(alone.apart.out.empty());
+            for (const char* jobs : {"--jobs=2", "--jobs=3", "--jobs=8"}) {
+                SCOPED_TRACE(jobs);
+                std::vector<std::string> several = with_mode;
+                several.push_back(jobs);
+                const Ran ran = run_both_ways(several, dir);
+                EXPECT_EQ(ran.apart.status, alone.apart.status);
+                EXPECT_EQ(ran.together_status, alone.together_status);
+                EXPECT_TRUE(ran.apart.out == alone.apart.out) << ran.apart.out.size() << " bytes";
+                EXPECT_EQ(ran.apart.err, alone.apart.err);
+                EXPECT_TRUE(ran.together == alone.together) << ran.together.size() << " bytes";
+            }
+        }
+    }
+    // The damaged songs give their messages where the one-thread run does.
+    const Ran lone = run_both_ways({"big/C.RCP", "big/B.RCP", "big/F.RCP", "--jobs=1"}, dir);
+    EXPECT_NE(lone.apart.err.find(cannot_read("big/C.RCP")), std::string::npos);
+    EXPECT_NE(lone.apart.err.find(cannot_read("big/B.RCP")), std::string::npos);
+    EXPECT_NE(lone.apart.err.find(cannot_read("big/F.RCP")), std::string::npos);
+}
+
 TEST(ListOnThreads, MessagesStandWhereTheOneThreadRunGivesThem) {
     // Into one file the messages fall between the listings: the not-found of
     // an argument after the song before it, a damaged song's after its

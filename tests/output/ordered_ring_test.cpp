@@ -137,6 +137,45 @@ TEST(OrderedRing, TheHeadIsWrittenAsItsBlocksComeAndPassedOnceDone) {
     EXPECT_EQ(test.listed(), "first, part 1\nfirst, part 2\nsecond\n");
 }
 
+TEST(OrderedRing, APieceThatEndsItsFileDropsThePiecesOfThatFileAfterIt) {
+    // Slots 1-3 hold one file's pieces, 4 the next file. The second piece
+    // ends the file; the third, listed meanwhile, is not written, whether
+    // its bytes come before or after the end, and the next file is.
+    for (bool third_first : {false, true}) {
+        SCOPED_TRACE(third_first ? "the third piece listed first" : "in order");
+        TestRing test(16, 8);
+        std::uint64_t numbers[4];
+        for (int k = 0; k < 4; ++k) {
+            numbers[k] = ring_add(test.ring, FileHold::none, k == 1 || k == 2);
+            ring_post(test.ring, numbers[k], SlotJob::waiting);
+        }
+        for (std::uint64_t number : numbers) EXPECT_EQ(ring_take(test.ring), number);
+        Piece third(test.ring, numbers[2]);
+        if (third_first) {
+            third.text("third\n");
+            ring_finish(test.ring, numbers[2], false);
+        }
+        Piece first(test.ring, numbers[0]);
+        first.text("first\n");
+        ring_finish(test.ring, numbers[0], false);
+        Piece second(test.ring, numbers[1]);
+        second.text("second, its message\n");
+        ring_finish(test.ring, numbers[1], false, true);
+        ring_write_some(test.ring);
+        if (!third_first) {
+            third.text("third\n");
+            ring_finish(test.ring, numbers[2], false);
+        }
+        Piece next(test.ring, numbers[3]);
+        next.text("next file\n");
+        ring_finish(test.ring, numbers[3], false);
+        ring_end(test.ring);
+        ring_write_all(test.ring);
+        EXPECT_EQ(test.listed(), "first\nsecond, its message\nnext file\n");
+        EXPECT_EQ(test.free_blocks(), 16u);
+    }
+}
+
 TEST(OrderedRing, TheHeadReserveIsLeftForTheHead) {
     // 6 blocks: a slot behind the head may take 2, the head the last 4.
     TestRing test(6, 4);
