@@ -247,9 +247,13 @@ int list_to_pages(Run& run) {
     run.pages = &pages;
     bool done = false;
     // Memory that runs out here is told while the pages are still the run's.
-    // Each page is written as its song is listed, on the run's own thread.
     try {
-        done = begin_pages(run, pages) && list_each_argument(run);
+        done = begin_pages(run, pages);
+        if (done) {
+            std::unique_ptr<Listers> listers = open_listers(run);
+            done = list_each_argument(run);
+            if (listers != nullptr) close_listers(run, *listers);
+        }
         if (!finish_pages(run, pages)) done = false;
     } catch (const std::bad_alloc&) {
         report_no_memory(run);

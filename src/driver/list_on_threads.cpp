@@ -118,6 +118,17 @@ void list_job(Listers& listers, Run& lister, FileJob& job, std::uint64_t number)
         if (!again) job = std::move(place);
     }
     lister.out_of_memory = again ? lacked_before : lister.out_of_memory || lacked_before;
+    if (lister.pages != nullptr) {
+        if (again) {
+            // Its page, if it came so far, is made again too.
+            remove_temporary_files(lister.pages->written);
+            PagePiece dropped;
+            give_page_piece(*lister.pages, dropped);
+        } else {
+            give_page_piece(*lister.pages, *job.page_piece);
+            thrown = thrown || job.page_piece->cannot_write;
+        }
+    }
     // Where it is not laid out again it is the one-thread run's message.
     if (no_descriptor && !again) list_opened(lister, job.file, job.shown_path.c_str(), job.entry, job.opened_path);
     if (again) {
@@ -201,7 +212,12 @@ bool lists_one_piece(const Run& run) {
 std::unique_ptr<Listers> open_listers(Run& run) {
     const Options& options = run.options;
     // A terminal shows the listing as it comes; one file has nothing to share.
-    if (options.jobs == 1 || lists_one_piece(run) || is_terminal(stdout)) return nullptr;
+    // Pages are written into their folder: a terminal waits for nothing of
+    // them. A page's name that the run may not replace ends the run at that
+    // page, which only the run's own order can find.
+    if (options.jobs == 1 || lists_one_piece(run) || (run.pages == nullptr && is_terminal(stdout)) ||
+        (run.pages != nullptr && holds_foreign_page(*run.pages)))
+        return nullptr;
     // Each lister may hold a song open, and one more that the walk opened
     // may wait: beside what one thread holds (the three streams, the walk's
     // folders, a song, a few for the system's own use) they must fit in the
@@ -238,9 +254,19 @@ std::unique_ptr<Listers> open_listers(Run& run) {
     }
     listers->roles.reset(new (std::nothrow) ListerRole[static_cast<std::size_t>(wanted)]);
     if (listers->roles == nullptr) opened = false;
+    if (run.pages != nullptr) {
+        listers->lister_pages.reset(new (std::nothrow) PageRun[static_cast<std::size_t>(wanted)]);
+        if (listers->lister_pages == nullptr) opened = false;
+    }
     for (int k = 0; opened && k < wanted; ++k) {
         std::unique_ptr<Run> lister = make_lister_run(run, *listers);
         if (lister == nullptr) break;
+        if (run.pages != nullptr) {
+            PageRun& pages = listers->lister_pages[k];
+            pages.folder = run.pages->folder;
+            pages.run_pages = run.pages;
+            lister->pages = &pages;
+        }
         listers->runs.push_back(std::move(lister));
     }
     if (!opened || listers->runs.empty() || !start_threads(*listers)) {
@@ -269,8 +295,18 @@ void hand_job(Run& run, FileJob&& job) {
         return;
     }
     // Standard input is read once: its song is laid out at the head, where
-    // memory that runs out is the run's.
-    const SlotJob kind = job.kind == JobKind::standard_input ? SlotJob::at_head : SlotJob::waiting;
+    // memory that runs out is the run's. A large song's page is made at the
+    // head too, so that the threads make one such page at a time, as one
+    // thread does.
+    const bool large_page = run.pages != nullptr && job.entry.size >= split_song_size;
+    const SlotJob kind = job.kind == JobKind::standard_input || large_page ? SlotJob::at_head : SlotJob::waiting;
+    if (run.pages != nullptr) {
+        // The rows of the run's own thread so far go before the job's.
+        PagePiece& own = listers.page_pieces.emplace_back();
+        own.rows = std::move(run.pages->rows);
+        run.pages->rows.clear();
+        job.page_piece = &listers.page_pieces.emplace_back();
+    }
     listers.jobs[number % listers.ring.slot_count] = std::move(job);
     ring_post(listers.ring, number, kind);
 }
@@ -283,6 +319,7 @@ void close_listers(Run& run, Listers& listers) {
     for (const std::unique_ptr<Run>& lister : listers.runs)
         if (lister->out_of_memory) run.out_of_memory = true;
     give_streams_back(run, listers);
+    if (run.pages != nullptr) take_page_pieces(run, *run.pages, listers.page_pieces);
 }
 
 bool splits_song(const Run& run, std::uint32_t size) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "driver/run.h"
+#include "driver/song_pages.h"
 #include "output/ordered_ring.h"
 #include "song/records.h"
 #include "system/dir_search.h"
@@ -59,6 +61,7 @@ struct FileJob {
     InputFile file;  // JobKind::opened: the file, opened where the walk was
     BlockPiece piece;  // JobKind::block_piece
     FileHold hold = FileHold::none;  // JobKind::block_piece: where it stands among its song's pieces
+    PagePiece* page_piece = nullptr;  // --html: where its pages and rows go
 };
 
 // The threads that list the files of a run into the ordered ring: the run's
@@ -79,6 +82,9 @@ struct Listers {
     // there before it posts the slot, its lister takes it after.
     std::unique_ptr<FileJob[]> jobs;
     std::vector<std::unique_ptr<Run>> runs;  // one a lister: its streams and buffers
+    // --html: each lister's pages, and what each piece made, in order.
+    std::unique_ptr<PageRun[]> lister_pages;
+    std::deque<PagePiece> page_pieces;
     std::unique_ptr<ListerRole[]> roles;     // one a lister
     std::vector<SystemThread> threads;
 };

@@ -8,6 +8,11 @@
 
 namespace {
 
+// The room of a lister's page that it keeps for the next: the pages of an
+// archive's songs fit in it; a larger one's room goes with it, so that the
+// threads together hold no more than one such page each while they make it.
+constexpr std::size_t lister_page_room = std::size_t{4} << 20;
+
 // A page is a regular file that this program wrote: it carries the mark near
 // its start. Anything else at a page's name (a link, a fifo, a folder, a
 // file of the user's) is foreign.
@@ -88,7 +93,8 @@ bool put_in_place(Run& run, PageRun& pages, const std::string& temporary, const 
 }  // namespace
 
 bool write_temporary_page(PageRun& pages, const HtmlPage& page, std::string& temporary) {
-    return write_temporary_file(pages.folder, pages.names, page.text, temporary);
+    TemporaryNames& names = pages.run_pages != nullptr ? pages.run_pages->names : pages.names;
+    return write_temporary_file(pages.folder, names, page.text, temporary);
 }
 
 bool begin_pages(Run& run, PageRun& pages) {
@@ -144,6 +150,21 @@ bool finish_song_page(Run& run, PageRun& pages) {
     // One buffer for every page: it keeps the room the largest one took.
     pages.page.text.clear();
     write_song_page(pages.page, *song);
+    if (pages.run_pages != nullptr) {
+        // The name was looked at before the threads began; the page's number
+        // and the message of a page that cannot be written wait for its place.
+        std::string temporary;
+        bool written = write_temporary_page(pages, pages.page, temporary);
+        // Each lister keeps its room only for pages of the common size.
+        if (pages.page.text.capacity() > lister_page_room) std::string().swap(pages.page.text);
+        if (!written) {
+            pages.failed = true;
+            return false;
+        }
+        pages.written.paths.push_back(std::move(temporary));
+        pages.rows.push_back(catalogue_row(*song, -1));
+        return true;
+    }
     // A name that cannot be replaced ends the run before more is written.
     const std::string path = pages.folder + page_file_name(number);
     if (look_at_page(path).state == PageState::foreign) {
@@ -174,6 +195,47 @@ void take_page_message(PageRun& pages, const MessageParts& message) {
     row.shown_name = message.name;
     row.message = std::move(text);
     pages.rows.push_back(std::move(row));
+}
+
+bool holds_foreign_page(const PageRun& pages) {
+    std::vector<std::string> names;
+    folder_names(pages.folder, names);
+    for (const std::string& name : names)
+        if (page_number_of(name) > 0 && look_at_page(pages.folder + name).state == PageState::foreign) return true;
+    return false;
+}
+
+void give_page_piece(PageRun& lister_pages, PagePiece& piece) {
+    piece.rows = std::move(lister_pages.rows);
+    lister_pages.rows.clear();
+    piece.written.paths = std::move(lister_pages.written.paths);
+    lister_pages.written.paths.clear();
+    piece.cannot_write = lister_pages.failed;
+    lister_pages.failed = false;
+    lister_pages.song.reset();
+}
+
+bool take_page_pieces(Run& run, PageRun& pages, std::deque<PagePiece>& pieces) {
+    // The rows of the run's own thread follow those of the pieces handed before them.
+    std::vector<CatalogueRow> own = std::move(pages.rows);
+    pages.rows.clear();
+    for (PagePiece& piece : pieces) {
+        std::size_t next_file = 0;
+        for (CatalogueRow& row : piece.rows) {
+            if (row.page_number == -1) {
+                row.page_number = ++pages.pages;
+                pages.written.paths.push_back(std::move(piece.written.paths[next_file]));
+                piece.written.paths[next_file++].clear();
+            }
+            pages.rows.push_back(std::move(row));
+        }
+        if (piece.cannot_write) {
+            page_error(run, pages, "vorn: cannot write '", pages.folder + page_file_name(pages.pages + 1), "'\n");
+            return false;
+        }
+    }
+    for (CatalogueRow& row : own) pages.rows.push_back(std::move(row));
+    return true;
 }
 
 bool finish_pages(Run& run, PageRun& pages) {

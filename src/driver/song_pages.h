@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,17 @@ struct PageRun {
     HtmlPage page;  // the page being written
     int pages = 0;
     bool failed = false;  // a page could not be written: the run has ended
+    // A lister's, on threads: the run's own, whose names its pages take;
+    // its pages and rows are numbered once the run puts them in order.
+    PageRun* run_pages = nullptr;
+};
+
+// What one piece of a run on threads made: its rows in order, each of those
+// with a page (numbered -1 until then) of the next file of `written`.
+struct PagePiece {
+    std::vector<CatalogueRow> rows;
+    TemporaryFiles written;
+    bool cannot_write = false;  // its page could not be written: the run ends after it
 };
 
 // Makes the folder, takes its lock, removes what an ended run left there
@@ -45,6 +57,15 @@ bool finish_song_page(Run& run, PageRun& pages);
 // A message of the run: the song being read gets it, a file that is no song
 // a row of its own.
 void take_page_message(PageRun& pages, const MessageParts& message);
+// Whether the folder holds a file of a page's name that is not a page of
+// this program: the run that meets it ends there, as one thread meets it.
+bool holds_foreign_page(const PageRun& pages);
+// A lister's: what its piece made goes to `piece`, and it is ready for the next.
+void give_page_piece(PageRun& lister_pages, PagePiece& piece);
+// The run's, once its listers have ended: the pieces' pages and rows taken
+// in order and numbered as one thread numbers them; false when a page could
+// not be written, its line given.
+bool take_page_pieces(Run& run, PageRun& pages, std::deque<PagePiece>& pieces);
 // The catalogue, then every page put in place in order, the catalogue last,
 // and an earlier run's pages past this run's last removed; false when a
 // page cannot be put in place, its line given.

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -314,27 +317,64 @@ TEST(ListOnThreads, AFailingOutputEndsARunWhoseMessagesWaitForRoom) {
     }
 }
 
+// Every file of a folder of pages, by name, in the order of their names.
+std::vector<std::pair<std::string, Bytes>> folder_files(const std::string& folder) {
+    std::vector<std::pair<std::string, Bytes>> files;
+    DIR* opened = opendir(folder.c_str());
+    if (opened == nullptr) return files;
+    while (const dirent* entry = readdir(opened)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") files.emplace_back(name, read_file(folder + "/" + name));
+    }
+    closedir(opened);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 TEST(ListOnThreads, PagesAreWrittenAsOnOneThread) {
-    // Each page is numbered and written as its song is listed: several jobs
-    // give the same folder of pages, and the same messages, as one.
+    // The pages are made on the threads, and numbered in the order of the
+    // files: several jobs give the same folder of pages, the same messages
+    // in the same places and the same status as one. A folder that holds a
+    // foreign file of a page's name ends the run at that page, as one
+    // thread ends it.
     const std::string dir = song_tree();
-    const std::vector<std::string> songs = {"songs/A.RCP", "songs/B.RCP", "MISSING.RCP", "songs/D.R36",
-                                            "songs/E.RCP", "songs/S10.RCP", "songs/S11.RCP"};
-    std::vector<std::string> one = {"--html", "one", "--jobs=1"};
-    std::vector<std::string> four = {"--html", "four", "--jobs=4"};
-    one.insert(one.end(), songs.begin(), songs.end());
-    four.insert(four.end(), songs.begin(), songs.end());
-    const RunResult alone = run_vorn(one, dir);
-    const RunResult several = run_vorn(four, dir);
-    EXPECT_EQ(several.status, alone.status);
-    EXPECT_EQ(several.out, alone.out);
-    EXPECT_EQ(several.err, alone.err);
-    const std::vector<std::string> pages = {"index.html", "0001.html", "0002.html", "0003.html", "0004.html"};
-    for (const std::string& page : pages) {
-        SCOPED_TRACE(page);
-        const Bytes made = read_file(dir + "/one/" + page);
-        ASSERT_FALSE(made.empty());
-        EXPECT_TRUE(read_file(dir + "/four/" + page) == made);
+    write_file(dir + "/songs/L.RCP", large_song(20, 3500, 20));
+    std::vector<std::string> songs = {"songs/A.RCP", "songs/B.RCP", "MISSING.RCP", "songs/D.R36", "songs/L.RCP",
+                                      "songs/E.RCP", "songs/S10.RCP", "songs/C.RCP", "songs/S11.RCP"};
+    std::vector<std::string> many = {"songs/*", "NONE*.RCP", "--recursive", "songs/sub"};
+    for (const std::vector<std::string>& args : {songs, many}) {
+        for (bool foreign : {false, true}) {
+            SCOPED_TRACE(shown_arguments(args) + (foreign ? ", a foreign 0003.html" : ""));
+            // The same folder each time, as the messages name it.
+            const std::string folder = dir + "/pages";
+            auto run_into_pages = [&](const char* jobs) {
+                std::filesystem::remove_all(folder);
+                if (foreign) {
+                    mkdir(folder.c_str(), 0755);
+                    write_file(folder + "/0003.html", Bytes(10, 'x'));
+                }
+                std::vector<std::string> with_jobs = {"--html", "pages", jobs};
+                with_jobs.insert(with_jobs.end(), args.begin(), args.end());
+                return run_both_ways(with_jobs, dir);
+            };
+            const Ran alone = run_into_pages("--jobs=1");
+            const auto made = folder_files(folder);
+            EXPECT_EQ(alone.apart.status, 1);
+            // Refused at its third page, a run ends before its last message.
+            EXPECT_EQ(alone.apart.err.find(not_found(args == songs ? "MISSING.RCP" : "NONE*.RCP")) ==
+                          std::string::npos,
+                      foreign && args != songs);
+            ASSERT_GT(made.size(), foreign ? 0u : 5u);
+            for (const char* jobs : {"--jobs=2", "--jobs=4", "--jobs=8"}) {
+                SCOPED_TRACE(jobs);
+                const Ran ran = run_into_pages(jobs);
+                EXPECT_EQ(ran.apart.status, alone.apart.status);
+                EXPECT_EQ(ran.apart.out, alone.apart.out);
+                EXPECT_EQ(ran.apart.err, alone.apart.err);
+                EXPECT_EQ(ran.together, alone.together);
+                EXPECT_TRUE(folder_files(folder) == made);
+            }
+        }
     }
 }
 
