@@ -88,7 +88,7 @@ void list_job(Listers& listers, Run& lister, FileJob& job, std::uint64_t number)
             list_standard_input(lister);
         } else {
             if (job.kind == JobKind::open_by_path) {
-                job.file = open_input(job.opened_path, lister.input_buffer);
+                job.file = open_input(job.open_path.empty() ? job.opened_path : job.open_path, lister.input_buffer);
                 no_descriptor = job.file.no_descriptors;
             } else if (job.file.open) {
                 // Opened where the walk was: read through this lister's

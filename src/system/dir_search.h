@@ -92,6 +92,10 @@ bool next_folder(TreeWalk& walk);
 bool read_folder_again(TreeWalk& walk);
 // Opens a file that walk.search found, as open_input does.
 InputFile open_walk_file(TreeWalk& walk, const FindEntry& entry, InputBuffer& buffer);
+// The path by which open_input opens that file from anywhere while the walk
+// goes on, or "" when only the walk's open folders reach it (a path longer
+// than the system takes).
+std::string walk_file_path(const TreeWalk& walk, const FindEntry& entry);
 
 // Local time packed as DOS packs it, clamped to 1980-01-01 .. 2107-12-31 23:59:58.
 void pack_dos_time(std::time_t when, std::uint16_t& date, std::uint16_t& time);

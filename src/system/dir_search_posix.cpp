@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 
 #include "system/names.h"
@@ -220,6 +221,11 @@ InputFile open_walk_file(TreeWalk& walk, const FindEntry& entry, InputBuffer& bu
     std::string path;
     int from = walk_file_place(walk, entry.name, path);
     return open_input_in(from, path.empty() ? entry.name : path, buffer);
+}
+
+std::string walk_file_path(const TreeWalk& walk, const FindEntry& entry) {
+    std::string path = walk.top + walk.below + entry.name;
+    return path.size() < PATH_MAX ? path : std::string();
 }
 
 bool find_named_file(const std::string& directory, const std::string& name, FindEntry& entry) {

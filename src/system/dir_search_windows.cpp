@@ -161,6 +161,10 @@ InputFile open_walk_file(TreeWalk& walk, const FindEntry& entry, InputBuffer& bu
     return open_input(walk.system_top + walk.below + entry.name, buffer);
 }
 
+std::string walk_file_path(const TreeWalk& walk, const FindEntry& entry) {
+    return walk.system_top + walk.below + entry.name;
+}
+
 bool find_named_file(const std::string& directory, const std::string& name, FindEntry& entry) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(utf8_to_wide(directory + name).c_str(), GetFileExInfoStandard, &data) ||

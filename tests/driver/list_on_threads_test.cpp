@@ -259,9 +259,8 @@ TEST(ListOnThreads, MessagesStandWhereTheOneThreadRunGivesThem) {
 }
 
 TEST(ListOnThreads, FewDescriptorsLoseNoSong) {
-    // Under --recursive the walk opens each song in its folder and hands it
-    // over open: the songs that wait for a lister hold descriptors that the
-    // one-thread run never holds at once.
+    // The listers hold a song each, and the walk its folders: together they
+    // hold descriptors that the one-thread run never holds at once.
     const std::string dir = make_temp_dir();
     const std::string top = dir + "/t";
     mkdir(top.c_str(), 0755);
