@@ -15,6 +15,12 @@ constexpr std::size_t input_buffer_size = 128 * 1024;
 // of a run, to one open file at a time.
 struct InputBuffer {
     std::unique_ptr<std::uint8_t[]> bytes;
+    // The file that standard output writes to, looked at once: the same
+    // descriptor writes to it for the whole run.
+    bool output_looked_at = false;
+    bool output_is_file = false;
+    std::uint64_t output_device = 0;
+    std::uint64_t output_file = 0;
 };
 
 // Makes the buffer if it is not made yet; false when memory runs out.

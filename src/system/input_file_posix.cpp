@@ -19,6 +19,18 @@ bool is_standard_output_file(const struct stat& file) {
     return fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == file.st_dev && output.st_ino == file.st_ino;
 }
 
+bool is_standard_output_file(const struct stat& file, InputBuffer& buffer) {
+    if (!buffer.output_looked_at) {
+        struct stat output;
+        buffer.output_is_file = fstat(STDOUT_FILENO, &output) == 0;
+        buffer.output_device = static_cast<std::uint64_t>(output.st_dev);
+        buffer.output_file = static_cast<std::uint64_t>(output.st_ino);
+        buffer.output_looked_at = true;
+    }
+    return buffer.output_is_file && buffer.output_device == static_cast<std::uint64_t>(file.st_dev) &&
+           buffer.output_file == static_cast<std::uint64_t>(file.st_ino);
+}
+
 }  // namespace
 
 bool is_standard_output(std::intptr_t handle) {
@@ -47,7 +59,7 @@ InputFile open_input_in(std::intptr_t folder, const std::string& name, InputBuff
     // counts is what was opened.
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return InputFile{};
-    if (is_standard_output_file(status)) return InputFile{};
+    if (is_standard_output_file(status, buffer)) return InputFile{};
     return opened_input(std::move(handle), buffer);
 }
 
