@@ -180,11 +180,17 @@ std::uint64_t ring_add(OrderedRing& ring, FileHold hold, bool follows) {
     return ring.tail++;
 }
 
+// The notifications of the busiest changes follow the unlock, so that the
+// thread woken does not wait at once for the mutex that its waker holds.
 void ring_post(OrderedRing& ring, std::uint64_t number, SlotJob job) {
-    MutexLock held(ring.mutex);
-    slot_of(ring, number).job = job;
-    if (job == SlotJob::at_head) ++ring.at_head_jobs;
-    if (job == SlotJob::waiting || number == ring.head) ring.work_changed.notify_one();
+    bool wake = false;
+    {
+        MutexLock held(ring.mutex);
+        slot_of(ring, number).job = job;
+        if (job == SlotJob::at_head) ++ring.at_head_jobs;
+        wake = job == SlotJob::waiting || number == ring.head;
+    }
+    if (wake) ring.work_changed.notify_one();
 }
 
 void ring_end(OrderedRing& ring) {
@@ -213,12 +219,16 @@ std::uint64_t ring_take(OrderedRing& ring) {
 }
 
 void ring_finish(OrderedRing& ring, std::uint64_t number, bool ends_run, bool ends_file) {
-    MutexLock held(ring.mutex);
-    RingSlot& slot = slot_of(ring, number);
-    slot.done = true;
-    slot.ends_run = ends_run;
-    slot.ends_file = ends_file;
-    if (number == ring.head) ring.head_changed.notify_one();
+    bool wake = false;
+    {
+        MutexLock held(ring.mutex);
+        RingSlot& slot = slot_of(ring, number);
+        slot.done = true;
+        slot.ends_run = ends_run;
+        slot.ends_file = ends_file;
+        wake = number == ring.head;
+    }
+    if (wake) ring.head_changed.notify_one();
 }
 
 bool ring_again(OrderedRing& ring, std::uint64_t number) {
@@ -290,11 +300,13 @@ void ring_hand(OutStream& out, bool flush) {
         out.used = 0;
         return;
     }
+    bool wake = false;
     do {
         block = number == 0 ? nullptr : take_block(ring, number, own_slot);
         if (block == nullptr) break;
         const std::size_t take = left < ring_block_size ? left : ring_block_size;
         ring.mutex.unlock();
+        if (wake) ring.head_changed.notify_one();
         std::memcpy(block->bytes, at, take);
         ring.mutex.lock();
         block->length = take;
@@ -305,15 +317,16 @@ void ring_hand(OutStream& out, bool flush) {
         slot.last = block;
         at += take;
         left -= take;
-        if (number == ring.head) ring.head_changed.notify_one();
+        wake = number == ring.head;
     } while (left != 0);
     if (block != nullptr) block->flush = flush;
     // A slot of its own is over even when its bytes are dropped, so that no one waits for it.
     if (number != 0 && own_slot) {
         slot_of(ring, number).done = true;
-        if (number == ring.head) ring.head_changed.notify_one();
+        wake = wake || number == ring.head;
     }
     ring.mutex.unlock();
+    if (wake) ring.head_changed.notify_one();
     if (block == nullptr)
         drop_bytes(out);
     else
