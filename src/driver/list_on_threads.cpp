@@ -284,6 +284,14 @@ void hand_job(Run& run, FileJob&& job) {
     // What the walk wrote itself (a split song's header) goes before the job.
     ring_hand(run.listing, false);
     ring_hand(run.errors, false);
+    if (run.pages != nullptr) {
+        // The rows of the run's own thread so far go before the job's. Made
+        // before the slot, which must be posted once it is added.
+        PagePiece& own = listers.page_pieces.emplace_back();
+        own.rows = std::move(run.pages->rows);
+        run.pages->rows.clear();
+        job.page_piece = &listers.page_pieces.emplace_back();
+    }
     const bool piece = job.kind == JobKind::block_piece;
     const FileHold hold = piece ? job.hold
                           : job.kind == JobKind::opened && job.file.open ? FileHold::whole
@@ -300,13 +308,6 @@ void hand_job(Run& run, FileJob&& job) {
     // thread does.
     const bool large_page = run.pages != nullptr && job.entry.size >= split_song_size;
     const SlotJob kind = job.kind == JobKind::standard_input || large_page ? SlotJob::at_head : SlotJob::waiting;
-    if (run.pages != nullptr) {
-        // The rows of the run's own thread so far go before the job's.
-        PagePiece& own = listers.page_pieces.emplace_back();
-        own.rows = std::move(run.pages->rows);
-        run.pages->rows.clear();
-        job.page_piece = &listers.page_pieces.emplace_back();
-    }
     listers.jobs[number % listers.ring.slot_count] = std::move(job);
     ring_post(listers.ring, number, kind);
 }
