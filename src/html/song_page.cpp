@@ -361,27 +361,90 @@ void write_bar_title(HtmlPage& page, const RollBar& bar) {
     html_raw(page, "</title>");
 }
 
-// The lane's bars, grouped by shade, each with its tooltip.
-void write_shade(HtmlPage& page, const RollLane& lane, const LaneLayout& layout, const Drawing& drawing,
-                 std::uint8_t shade) {
-    const LaneRows& rows = layout.rows;
-    html_raw(page, "<g class=\"v");
-    html_number(page, shade);
-    html_raw(page, "\">");
-    for (const RollBar& bar : lane.bars) {
-        if (bar.shade != shade) continue;
-        std::uint64_t x = drawing.x(lane, bar.place.measure, bar.start);
-        std::uint64_t end = drawing.x(lane, bar.last_place.measure, bar.last_start) +
-                            tick_hundredths(bar.last_gate, drawing.base);
-        std::uint64_t width = lane.rhythm ? rhythm_mark_width : end > x ? end - x : 0;
-        html_raw(page, "<path d=\"");
-        html_path_move(page, x, layout.band + rows.row_of_key[bar.key] * rows.row_height + rows.row_height / 2, 'h',
-                       width);
-        html_raw(page, "\">");
-        write_bar_title(page, bar);
-        html_raw(page, "</path>");
+// Where a bar is drawn, in hundredths: from its first strike to the end of
+// its last gate, or a rhythm track's short mark.
+struct BarSpan {
+    std::uint64_t x;
+    std::uint64_t end;
+};
+
+BarSpan bar_span(const RollLane& lane, const RollBar& bar, const Drawing& drawing) {
+    std::uint64_t x = drawing.x(lane, bar.place.measure, bar.start);
+    if (lane.rhythm) return {x, x + rhythm_mark_width};
+    std::uint64_t end = drawing.x(lane, bar.last_place.measure, bar.last_start) + tick_hundredths(bar.last_gate, drawing.base);
+    return {x, std::max(x, end)};
+}
+
+// A lane's bars are drawn in pieces of the roll, each its own picture that
+// the browser lays out only when it comes into view: a long roll holds
+// hundreds of thousands of bars. A piece ends at a measure's start that no
+// bar crosses, once it is piece_width wide; the last runs to the roll's end.
+constexpr std::uint64_t piece_width = 204800;  // hundredths
+
+std::vector<std::uint64_t> piece_starts(const std::vector<BarSpan>& spans, const Drawing& drawing) {
+    std::vector<std::uint64_t> starts{0};
+    std::vector<std::uint32_t> by_x(spans.size());
+    for (std::uint32_t i = 0; i < by_x.size(); ++i) by_x[i] = i;
+    std::sort(by_x.begin(), by_x.end(), [&spans](std::uint32_t a, std::uint32_t b) { return spans[a].x < spans[b].x; });
+    std::size_t next = 0;
+    std::uint64_t reach = 0;  // the furthest end of the bars before the cut
+    for (std::uint64_t tick : drawing.ruler.start) {
+        std::uint64_t cut = tick_hundredths(tick, drawing.base);
+        while (next < by_x.size() && spans[by_x[next]].x < cut) reach = std::max(reach, spans[by_x[next++]].end);
+        if (cut - starts.back() >= piece_width && reach <= cut && cut < drawing.width) starts.push_back(cut);
     }
-    html_line(page, "</g>");
+    return starts;
+}
+
+// The lane's bars, piece by piece, in each grouped by shade, every bar an
+// element with its tooltip.
+void write_bars(HtmlPage& page, const RollLane& lane, const LaneLayout& layout, const Drawing& drawing) {
+    if (lane.bars.empty()) return;
+    const LaneRows& rows = layout.rows;
+    std::vector<BarSpan> spans;
+    spans.reserve(lane.bars.size());
+    for (const RollBar& bar : lane.bars) spans.push_back(bar_span(lane, bar, drawing));
+    std::vector<std::uint64_t> starts = piece_starts(spans, drawing);
+    // The bars in the order they are written: by piece, then shade, then as the track holds them.
+    std::vector<std::uint32_t> order(lane.bars.size());
+    std::vector<std::uint32_t> piece_of(lane.bars.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+        piece_of[i] = static_cast<std::uint32_t>(std::upper_bound(starts.begin(), starts.end(), spans[i].x) - starts.begin() - 1);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return piece_of[a] * 4 + lane.bars[a].shade < piece_of[b] * 4 + lane.bars[b].shade;
+    });
+    std::size_t at = 0;
+    for (std::uint32_t piece = 0; piece < starts.size(); ++piece) {
+        std::uint64_t from = starts[piece];
+        std::uint64_t to = piece + 1 < starts.size() ? starts[piece + 1] : drawing.width;
+        html_raw(page, "<div class=\"c\" style=\"--w:");
+        html_pixels(page, to - from);
+        html_raw(page, "px\"><svg class=\"bars w\" height=\"");
+        html_number(page, layout.height);
+        html_raw(page, "\"><g class=\"t\">");
+        int shade = -1;
+        for (; at < order.size() && piece_of[order[at]] == piece; ++at) {
+            const RollBar& bar = lane.bars[order[at]];
+            if (bar.shade != shade) {
+                if (shade >= 0) html_raw(page, "</g>");
+                shade = bar.shade;
+                html_raw(page, "<g class=\"v");
+                html_number(page, shade);
+                html_raw(page, "\">");
+            }
+            const BarSpan& span = spans[order[at]];
+            html_raw(page, "<path d=\"");
+            html_path_move(page, span.x - from, layout.band + rows.row_of_key[bar.key] * rows.row_height + rows.row_height / 2,
+                           'h', span.end - span.x);
+            html_raw(page, "\">");
+            write_bar_title(page, bar);
+            html_raw(page, "</path>");
+        }
+        if (shade >= 0) html_raw(page, "</g>");
+        html_line(page, "</g></svg></div>");
+    }
 }
 
 constexpr const char* mark_class[roll_mark_kind_count] = {"rs", "re", "sm", "kc", "cm", "tp", "pg"};
@@ -499,9 +562,15 @@ void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane, cons
     html_number(page, lane.sounding_notes);
     html_raw(page, "\" data-bars=\"");
     html_number(page, static_cast<long long>(lane.bars.size()));
-    html_line(page, "\">");
+    // Its height known before it is laid out: a lane out of view is not.
+    html_raw(page, "\" style=\"--h:");
+    html_number(page, layout.height);
+    html_line(page, "px\">");
     write_lane_label(page, song, lane, layout);
-    html_raw(page, "<svg class=\"notes w\" width=\"");
+    // The roll of the lane: one picture of all but its bars (shorter
+    // measures, octave lines, strips and marks), and over it the bars in pieces.
+    html_line(page, "<div class=\"notes\">");
+    html_raw(page, "<svg class=\"over w\" width=\"");
     put_roll_width(page, drawing);
     html_raw(page, "\" height=\"");
     html_number(page, layout.height);
@@ -518,10 +587,6 @@ void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane, cons
         }
         html_line(page, "\"/>");
     }
-    bool shaded[4] = {};
-    for (const RollBar& bar : lane.bars) shaded[bar.shade] = true;
-    for (std::uint8_t shade = 0; shade < 4; ++shade)
-        if (shaded[shade]) write_shade(page, lane, layout, drawing, shade);
     std::uint64_t lane_end = lane.measures.empty() ? 0 : tick_hundredths(
         drawing.ruler.start[static_cast<std::size_t>(lane.first_measure - drawing.ruler.first) + lane.measures.size()],
         drawing.base);
@@ -529,6 +594,8 @@ void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane, cons
     write_marks(page, lane, layout, drawing);
     html_line(page, "</g>");
     html_line(page, "</svg>");
+    write_bars(page, lane, layout, drawing);
+    html_line(page, "</div>");
     html_line(page, "</section>");
 }
 
