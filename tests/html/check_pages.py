@@ -10,8 +10,8 @@ sounding notes of its track in the JSON, its data-bars the bars that its
 paths draw, each bar's tooltip the note's figures and place in the JSON,
 its strips' counts the JSON's controller and bend events, every mark has a
 tooltip, no two mark labels overlap, its notes' colour is in the
-screenshot, and its label stays in view when the roll is scrolled to its
-end; the first measure's number stands at the roll's left edge. PNG_OUT
+screenshot (none of them in a muted lane's), and its label stays in view
+when the roll is scrolled to its end; the first measure's number stands at the roll's left edge. PNG_OUT
 gets a screenshot of the page of the song named DEMO.RCP, and beside it
 (-zoom2, -zoom4, -dark) one at each larger scale, where the roll and its
 bars widen by the scale and the texts do not, and one in the dark style;
@@ -197,12 +197,16 @@ def check_lanes(driver, path, expected):
             for b in labels[i + 1:]:
                 if a[0] < b[2] - 0.5 and b[0] < a[2] - 0.5 and a[1] < b[3] - 0.5 and b[1] < a[3] - 0.5:
                     fail(where, f"mark labels overlap: {a} and {b}")
-        # A muted lane is greyed; the others show their shades below the ruler.
-        if lane["shades"] and not lane["muted"]:
+        # A muted lane is greyed, no shade of its notes shown; the others show
+        # their shades below the ruler.
+        if lane["shades"]:
             driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", element)
             # A piece of bars that comes into view is drawn in a frame or two.
             driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
-            if not colours_in(element.screenshot_as_png, set(lane["shades"])):
+            seen = colours_in(element.screenshot_as_png, set(lane["shades"]))
+            if lane["muted"] and seen:
+                fail(where, f"a muted lane shows its notes' shades {sorted(seen)}")
+            if not lane["muted"] and not seen:
                 fail(where, "no note's colour in the screenshot")
 
 
