@@ -40,19 +40,15 @@ void html_cp932_text(HtmlPage& page, std::string_view text) {
     html_utf8_text(page, {converted, length});
 }
 
+char* html_put_number(char* at, long long value) { return std::to_chars(at, at + html_number_room, value).ptr; }
+
 void html_number(HtmlPage& page, long long value) {
-    char digits[24];
-    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    page.text.append(digits, end);
+    char digits[html_number_room];
+    page.text.append(digits, html_put_number(digits, value));
 }
 
-namespace {
-
-// Room for a length in pixels: 20 digits, a point and two places.
-constexpr std::size_t pixels_room = 24;
-
 // The whole pixels, then up to two places.
-char* put_pixels(char* at, std::uint64_t hundredths) {
+char* html_put_pixels(char* at, std::uint64_t hundredths) {
     at = std::to_chars(at, at + 20, hundredths / 100).ptr;
     unsigned fraction = static_cast<unsigned>(hundredths % 100);
     if (fraction != 0) {
@@ -63,22 +59,20 @@ char* put_pixels(char* at, std::uint64_t hundredths) {
     return at;
 }
 
-}  // namespace
-
 void html_pixels(HtmlPage& page, std::uint64_t hundredths) {
-    char text[pixels_room];
-    page.text.append(text, put_pixels(text, hundredths));
+    char text[html_pixels_room];
+    page.text.append(text, html_put_pixels(text, hundredths));
 }
 
 void html_path_move(HtmlPage& page, std::uint64_t x_hundredths, unsigned y, char tail_command,
                     std::uint64_t tail_hundredths) {
-    char text[2 * pixels_room + 16];
+    char text[2 * html_pixels_room + html_number_room + 2];
     char* at = text;
     *at++ = 'M';
-    at = put_pixels(at, x_hundredths);
+    at = html_put_pixels(at, x_hundredths);
     *at++ = ' ';
-    at = std::to_chars(at, at + 10, y).ptr;
+    at = html_put_number(at, y);
     *at++ = tail_command;
-    at = put_pixels(at, tail_hundredths);
+    at = html_put_pixels(at, tail_hundredths);
     page.text.append(text, at);
 }

@@ -36,6 +36,13 @@ void html_number(HtmlPage& page, long long value);
 // A length in pixels given in hundredths: "12", "12.5", "0.05".
 void html_pixels(HtmlPage& page, std::uint64_t hundredths);
 
+// Writers into a room of the caller's, for markup built in place and
+// appended at once: each returns the end of what it wrote.
+constexpr std::size_t html_pixels_room = 24;  // 20 digits, a point and two places
+char* html_put_pixels(char* at, std::uint64_t hundredths);
+constexpr std::size_t html_number_room = 20;
+char* html_put_number(char* at, long long value);
+
 // One command of an SVG path, "M" x " " y and then `tail` (such as "h" and
 // a width), built in place and appended at once: a page holds thousands.
 void html_path_move(HtmlPage& page, std::uint64_t x_hundredths, unsigned y, char tail_command,

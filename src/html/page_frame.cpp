@@ -24,7 +24,12 @@ constexpr std::string_view style[] = {
     "g.t text{transform:scaleX(calc(1/var(--z)));transform-box:fill-box;transform-origin:0 0}",
     ".ruler{display:flex;position:sticky;top:0;z-index:2;background:var(--bg);border-bottom:1px solid var(--line)}",
     ".corner{position:sticky;left:0;flex:none;width:250px;background:var(--side);font-size:10px;text-align:right}",
-    ".lane{display:flex;border-bottom:1px solid var(--line)}",
+    // A lane, and a piece of its bars, out of view is neither laid out nor painted.
+    ".lane{display:flex;border-bottom:1px solid var(--line);content-visibility:auto;contain-intrinsic-height:var(--h)}",
+    ".notes{position:relative;z-index:0;display:flex;flex:none;width:calc(var(--w)*var(--z));height:var(--h)}",
+    ".c{flex:none;width:calc(var(--w)*var(--z));content-visibility:auto}svg.bars{display:block}",
+    // The rest of the lane under its bars; the pointer passes the pieces to the marks.
+    ".over{position:absolute;top:0;left:0;z-index:-1}.c{pointer-events:none}.c path{pointer-events:visiblePainted}",
     ".label{position:sticky;left:0;z-index:1;flex:none;width:250px;contain:size;background:var(--side);"
     "border-right:1px solid var(--line);font-size:11px;overflow:hidden}",
     ".label h3{font-size:13px;margin:2px 4px}.label p{margin:2px 4px;max-width:156px;white-space:nowrap;"
@@ -43,12 +48,12 @@ constexpr std::string_view style[] = {
     ".kc{stroke:#9b2fae;border-color:#9b2fae}.cm{stroke:#888;border-color:#888}",
     ".tp{stroke:#c0282d;border-color:#c0282d}.pg{stroke:#0a8a8a;border-color:#0a8a8a}",
     ".strip .sb{stroke:var(--faint);stroke-width:20}.strip .sl{stroke:#c06000;stroke-width:1.5}",
-    ".mute .notes{opacity:.45;filter:grayscale(1)}.mute .label{color:#888}",
+    ".mute .notes{opacity:.45}.mute .bars path{stroke:#888}.mute .label{color:#888}",
     "@media (prefers-color-scheme:dark){:root{--fg:#ddd;--bg:#1b1b1b;--line:#444;--side:#262626;--faint:#333;"
     "--rest:#ffffff14}a{color:#8ab4f8}.bk{stroke:#aaa}.ms{stroke:#555}",
     ".v0 path{stroke:#2f5688}.v1 path{stroke:#3f7fcf}.v2 path{stroke:#7aaaf0}.v3 path{stroke:#cfe0ff}}",
     "@media print{.roll{overflow:visible;max-height:none;border:0}.ruler,.label,.corner,thead th{position:static}"
-    ".lane{break-inside:avoid}input,.view>label,.unit{display:none}}",
+    ".lane{break-inside:avoid}.lane,.c{content-visibility:visible}input,.view>label,.unit{display:none}}",
     "</style>",
 };
 

@@ -1,7 +1,6 @@
 #include "html/roll_lane.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "render/track_header.h"
 #include "song/note_names.h"
@@ -70,7 +69,8 @@ void render_note(RollLane& lane, const DecodedEvent& event) {
     } else {
         RollBar bar{event.tick, event.tick, place_of(event), place_of(event), note.key,
                     velocity_shade(note.velocity), note.velocity, note.gate, note.gate, {}};
-        std::strncpy(bar.name, event.name, sizeof bar.name - 1);
+        // The name is short: copied up to its end, the rest of the field left zero.
+        for (std::size_t i = 0; i + 1 < sizeof bar.name && event.name[i] != '\0'; ++i) bar.name[i] = event.name[i];
         lane.bars.push_back(bar);
         open = static_cast<std::uint32_t>(lane.bars.size());
     }

@@ -108,6 +108,20 @@ struct Drawing {
     }
 };
 
+// Where a bar is drawn, in hundredths: from its first strike to the end of
+// its last gate, or a rhythm track's short mark.
+struct BarSpan {
+    std::uint64_t x;
+    std::uint64_t end;
+    std::uint64_t sound_end;  // where its last gate ends, a rhythm track's too
+};
+
+BarSpan bar_span(const RollLane& lane, const RollBar& bar, const Drawing& drawing) {
+    std::uint64_t x = drawing.x(lane, bar.place.measure, bar.start);
+    std::uint64_t end = drawing.x(lane, bar.last_place.measure, bar.last_start) + tick_hundredths(bar.last_gate, drawing.base);
+    return {x, lane.rhythm ? x + rhythm_mark_width : std::max(x, end), end};
+}
+
 std::uint16_t drawn_time_base(const SongHeader& header) {
     std::uint16_t base = time_base(header);
     return base == 0 ? 48 : base;
@@ -221,6 +235,7 @@ struct LaneLayout {
     LaneRows rows;
     std::vector<std::string> texts;  // each mark's label, "" for none
     std::vector<PlacedLabel> labels;
+    std::vector<BarSpan> spans;  // each bar's
     unsigned band = 0;   // the marks' band, above the rows
     unsigned strips = 0;  // the first strip's top
     unsigned height = 0;
@@ -246,6 +261,8 @@ LaneLayout lane_layout(const RollLane& lane, const Drawing& drawing) {
                                    : mark_text(mark));
     unsigned rows_used = 0;
     layout.labels = place_labels(lane, layout.texts, drawing, rows_used);
+    layout.spans.reserve(lane.bars.size());
+    for (const RollBar& bar : lane.bars) layout.spans.push_back(bar_span(lane, bar, drawing));
     // Room for one row of labels at least, so that every mark stands out.
     layout.band = 4 + std::max(1u, rows_used) * label_row_height;
     layout.strips = layout.band + layout.rows.count * layout.rows.row_height + 2;
@@ -336,52 +353,124 @@ void write_lane_label(HtmlPage& page, const SongPage& song, const RollLane& lane
     html_line(page, "</svg></div>");
 }
 
-// A note's tooltip: "C 4 60 v100 g46 1:1", a tied chain's place "1:1-2:3".
-void put_place(HtmlPage& page, RollPlace place) {
-    html_number(page, place.measure);
-    html_raw(page, ":");
-    html_number(page, place.step);
+// A lane's bars are drawn in pieces of the roll, each its own picture that
+// the browser lays out only when it comes into view: a long roll holds
+// hundreds of thousands of bars. A piece ends at a measure's start that no
+// bar crosses, once it is piece_width wide; the last runs to the roll's end.
+constexpr std::uint64_t piece_width = 204800;  // hundredths
+
+std::vector<std::uint64_t> piece_starts(const RollLane& lane, const std::vector<BarSpan>& spans,
+                                        const Drawing& drawing) {
+    // The furthest end of the bars that begin in each measure of the ruler. A
+    // bar stands at or after its measure's start, so every bar before a
+    // measure's start is counted in a measure before it.
+    const Ruler& ruler = drawing.ruler;
+    std::vector<std::uint64_t> reach(ruler.start.size(), 0);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        int column = std::clamp(lane.bars[i].place.measure - ruler.first, 0, static_cast<int>(reach.size()) - 1);
+        reach[static_cast<std::size_t>(column)] = std::max(reach[static_cast<std::size_t>(column)], spans[i].end);
+    }
+    std::vector<std::uint64_t> starts{0};
+    std::uint64_t before = 0;  // the furthest end of the bars of the measures before the cut
+    for (std::size_t m = 0; m < ruler.start.size(); ++m) {
+        std::uint64_t cut = tick_hundredths(ruler.start[m], drawing.base);
+        if (cut - starts.back() >= piece_width && before <= cut && cut < drawing.width) starts.push_back(cut);
+        before = std::max(before, reach[m]);
+    }
+    return starts;
 }
 
-void write_bar_title(HtmlPage& page, const RollBar& bar) {
-    html_raw(page, "<title>");
-    html_utf8_text(page, trimmed(bar.name));
-    html_raw(page, " ");
-    html_number(page, bar.key);
-    html_raw(page, " v");
-    html_number(page, bar.velocity);
-    html_raw(page, " g");
-    html_number(page, bar.gate);
-    html_raw(page, " ");
-    put_place(page, bar.place);
+void put_text(char*& at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+}
+
+void put_place(char*& at, RollPlace place) {
+    at = html_put_number(at, place.measure);
+    *at++ = ':';
+    at = html_put_number(at, place.step);
+}
+
+// A bar and its tooltip, built in place: <path d="M0 30h12"><title>D 4 62
+// v100 g24 1:1</title></path>, a tied chain's place "1:1-2:3". A note's name
+// is the program's own text, which needs no escape.
+void write_bar(HtmlPage& page, const RollBar& bar, std::uint64_t x, unsigned y, std::uint64_t width) {
+    char text[2 * html_pixels_room + 7 * html_number_room + 64];
+    char* at = text;
+    put_text(at, "<path d=\"M");
+    at = html_put_pixels(at, x);
+    *at++ = ' ';
+    at = html_put_number(at, y);
+    *at++ = 'h';
+    at = html_put_pixels(at, width);
+    put_text(at, "\"><title>");
+    std::size_t name = 0;
+    while (name < sizeof bar.name && bar.name[name] != '\0') ++name;
+    while (name > 0 && bar.name[name - 1] == ' ') --name;
+    put_text(at, {bar.name, name});
+    *at++ = ' ';
+    at = html_put_number(at, bar.key);
+    put_text(at, " v");
+    at = html_put_number(at, bar.velocity);
+    put_text(at, " g");
+    at = html_put_number(at, bar.gate);
+    *at++ = ' ';
+    put_place(at, bar.place);
     if (bar.last_place.measure != bar.place.measure || bar.last_place.step != bar.place.step) {
-        html_raw(page, "-");
-        put_place(page, bar.last_place);
+        *at++ = '-';
+        put_place(at, bar.last_place);
     }
-    html_raw(page, "</title>");
+    put_text(at, "</title></path>");
+    page.text.append(text, at);
 }
 
-// The lane's bars, grouped by shade, each with its tooltip.
-void write_shade(HtmlPage& page, const RollLane& lane, const LaneLayout& layout, const Drawing& drawing,
-                 std::uint8_t shade) {
+// The lane's bars, piece by piece, in each grouped by shade, every bar an
+// element with its tooltip.
+void write_bars(HtmlPage& page, const RollLane& lane, const LaneLayout& layout, const Drawing& drawing) {
+    if (lane.bars.empty()) return;
     const LaneRows& rows = layout.rows;
-    html_raw(page, "<g class=\"v");
-    html_number(page, shade);
-    html_raw(page, "\">");
-    for (const RollBar& bar : lane.bars) {
-        if (bar.shade != shade) continue;
-        std::uint64_t x = drawing.x(lane, bar.place.measure, bar.start);
-        std::uint64_t end = drawing.x(lane, bar.last_place.measure, bar.last_start) +
-                            tick_hundredths(bar.last_gate, drawing.base);
-        std::uint64_t width = lane.rhythm ? rhythm_mark_width : end > x ? end - x : 0;
-        html_raw(page, "<path d=\"");
-        html_path_move(page, x, layout.band + rows.row_of_key[bar.key] * rows.row_height + rows.row_height / 2, 'h',
-                       width);
-        html_raw(page, "\">");
-        write_bar_title(page, bar);
-        html_raw(page, "</path>");
+    const std::vector<BarSpan>& spans = layout.spans;
+    std::vector<std::uint64_t> starts = piece_starts(lane, spans, drawing);
+    // The bars in the order they are written: by piece, then shade, then as
+    // the track holds them (a counting sort on piece and shade).
+    std::vector<std::uint32_t> group_of(lane.bars.size());
+    std::vector<std::uint32_t> group_start(starts.size() * 4 + 1, 0);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        auto piece = static_cast<std::uint32_t>(std::upper_bound(starts.begin(), starts.end(), spans[i].x) - starts.begin() - 1);
+        group_of[i] = piece * 4 + lane.bars[i].shade;
+        ++group_start[group_of[i] + 1];
     }
-    html_line(page, "</g>");
+    for (std::size_t g = 1; g < group_start.size(); ++g) group_start[g] += group_start[g - 1];
+    std::vector<std::uint32_t> order(lane.bars.size());
+    {
+        std::vector<std::uint32_t> next(group_start.begin(), group_start.end() - 1);
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[next[group_of[i]]++] = i;
+    }
+    for (std::size_t piece = 0; piece < starts.size(); ++piece) {
+        std::uint64_t from = starts[piece];
+        std::uint64_t to = piece + 1 < starts.size() ? starts[piece + 1] : drawing.width;
+        html_raw(page, "<div class=\"c\" style=\"--w:");
+        html_pixels(page, to - from);
+        html_raw(page, "px\"><svg class=\"bars w\" height=\"");
+        html_number(page, layout.height);
+        html_raw(page, "\"><g class=\"t\">");
+        for (std::uint32_t shade = 0; shade < 4; ++shade) {
+            std::uint32_t group = static_cast<std::uint32_t>(piece) * 4 + shade;
+            if (group_start[group] == group_start[group + 1]) continue;
+            html_raw(page, "<g class=\"v");
+            html_number(page, shade);
+            html_raw(page, "\">");
+            for (std::uint32_t at = group_start[group]; at < group_start[group + 1]; ++at) {
+                const RollBar& bar = lane.bars[order[at]];
+                const BarSpan& span = spans[order[at]];
+                write_bar(page, bar, span.x - from,
+                          layout.band + rows.row_of_key[bar.key] * rows.row_height + rows.row_height / 2,
+                          span.end - span.x);
+            }
+            html_raw(page, "</g>");
+        }
+        html_line(page, "</g></svg></div>");
+    }
 }
 
 constexpr const char* mark_class[roll_mark_kind_count] = {"rs", "re", "sm", "kc", "cm", "tp", "pg"};
@@ -499,9 +588,15 @@ void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane, cons
     html_number(page, lane.sounding_notes);
     html_raw(page, "\" data-bars=\"");
     html_number(page, static_cast<long long>(lane.bars.size()));
-    html_line(page, "\">");
+    // Its height known before it is laid out: a lane out of view is not.
+    html_raw(page, "\" style=\"--h:");
+    html_number(page, layout.height);
+    html_line(page, "px\">");
     write_lane_label(page, song, lane, layout);
-    html_raw(page, "<svg class=\"notes w\" width=\"");
+    // The roll of the lane: one picture of all but its bars (shorter
+    // measures, octave lines, strips and marks), and over it the bars in pieces.
+    html_line(page, "<div class=\"notes\">");
+    html_raw(page, "<svg class=\"over w\" width=\"");
     put_roll_width(page, drawing);
     html_raw(page, "\" height=\"");
     html_number(page, layout.height);
@@ -518,10 +613,6 @@ void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane, cons
         }
         html_line(page, "\"/>");
     }
-    bool shaded[4] = {};
-    for (const RollBar& bar : lane.bars) shaded[bar.shade] = true;
-    for (std::uint8_t shade = 0; shade < 4; ++shade)
-        if (shaded[shade]) write_shade(page, lane, layout, drawing, shade);
     std::uint64_t lane_end = lane.measures.empty() ? 0 : tick_hundredths(
         drawing.ruler.start[static_cast<std::size_t>(lane.first_measure - drawing.ruler.first) + lane.measures.size()],
         drawing.base);
@@ -529,6 +620,8 @@ void write_lane(HtmlPage& page, const SongPage& song, const RollLane& lane, cons
     write_marks(page, lane, layout, drawing);
     html_line(page, "</g>");
     html_line(page, "</svg>");
+    write_bars(page, lane, layout, drawing);
+    html_line(page, "</div>");
     html_line(page, "</section>");
 }
 
@@ -579,17 +672,14 @@ void write_roll(HtmlPage& page, const SongPage& song) {
     if (song.lanes.empty()) return;
     Ruler ruler = song_ruler(song);
     Drawing drawing{ruler, drawn_time_base(song.header), 0};
-    // Bars whose gates run past the last measure widen the roll.
     std::uint64_t end = tick_hundredths(ruler.start.back(), drawing.base);
-    for (const RollLane& lane : song.lanes)
-        for (const RollBar& bar : lane.bars)
-            end = std::max(end, drawing.x(lane, bar.last_place.measure, bar.last_start) +
-                                    tick_hundredths(bar.last_gate, drawing.base));
     std::vector<LaneLayout> layouts;
     unsigned height = 0;
     for (const RollLane& lane : song.lanes) {
         layouts.push_back(lane_layout(lane, drawing));
         height += layouts.back().height + 1;
+        // Bars whose gates run past the last measure widen the roll.
+        for (const BarSpan& span : layouts.back().spans) end = std::max(end, span.sound_end);
         // A label at the end runs on past the last measure.
         for (const PlacedLabel& label : layouts.back().labels)
             end = std::max(end, label.x + label_width(std::string_view(layouts.back().texts[label.mark]).substr(0, label.bytes)) +

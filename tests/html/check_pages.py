@@ -10,12 +10,13 @@ sounding notes of its track in the JSON, its data-bars the bars that its
 paths draw, each bar's tooltip the note's figures and place in the JSON,
 its strips' counts the JSON's controller and bend events, every mark has a
 tooltip, no two mark labels overlap, its notes' colour is in the
-screenshot, and its label stays in view when the roll is scrolled to its
-end; the first measure's number stands at the roll's left edge. PNG_OUT
+screenshot (none of them in a muted lane's), and its label stays in view
+when the roll is scrolled to its end; the first measure's number stands at the roll's left edge. PNG_OUT
 gets a screenshot of the page of the song named DEMO.RCP, and beside it
 (-zoom2, -zoom4, -dark) one at each larger scale, where the roll and its
 bars widen by the scale and the texts do not, and one in the dark style;
-printed, the roll is no scroll box. With --a-roll-scrolls, some page's roll
+printed, the roll is no scroll box; and there a bar and a mark take the
+pointer, so that their tooltips show. With --a-roll-scrolls, some page's roll
 must be wider than a window of 480 pixels, so that the labels are tried.
 """
 
@@ -163,10 +164,10 @@ def check_lanes(driver, path, expected):
         return [...document.querySelectorAll('section.lane')].map(lane => ({
             track: +lane.dataset.track, notes: +lane.dataset.notes, bars: +lane.dataset.bars,
             muted: lane.classList.contains('mute'),
-            drawn: lane.querySelectorAll('svg.notes g[class^=v] > path').length,
-            titles: [...lane.querySelectorAll('svg.notes g[class^=v] > path')].map(p =>
+            drawn: lane.querySelectorAll('svg.bars g[class^=v] > path').length,
+            titles: [...lane.querySelectorAll('svg.bars g[class^=v] > path')].map(p =>
                 p.querySelector('title') ? p.querySelector('title').textContent : null),
-            shades: [...lane.querySelectorAll('svg.notes g[class^=v]')].map(g => +g.getAttribute('class').slice(1)),
+            shades: [...lane.querySelectorAll('svg.bars g[class^=v]')].map(g => +g.getAttribute('class').slice(1)),
             marks: lane.querySelectorAll('.mk > path').length,
             titled_marks: lane.querySelectorAll('.mk > path > title').length,
             labels: boxes([...lane.querySelectorAll('.ml text')]),
@@ -177,7 +178,7 @@ def check_lanes(driver, path, expected):
     for track, figures in expected.items():
         if (figures["notes"] or figures["strips"]) and track not in drawn_tracks:
             fail(path, f"track {track} has {figures['notes']} sounding notes, strips {figures['strips']} and no lane")
-    elements = driver.find_elements("css selector", "section.lane svg.notes")
+    elements = driver.find_elements("css selector", "section.lane div.notes")
     for lane, element in zip(lanes, elements):
         where = f"{path} track {lane['track']}"
         figures = expected.get(lane["track"], {"notes": 0, "titles": [], "strips": {}})
@@ -196,10 +197,16 @@ def check_lanes(driver, path, expected):
             for b in labels[i + 1:]:
                 if a[0] < b[2] - 0.5 and b[0] < a[2] - 0.5 and a[1] < b[3] - 0.5 and b[1] < a[3] - 0.5:
                     fail(where, f"mark labels overlap: {a} and {b}")
-        # A muted lane is greyed; the others show their shades below the ruler.
-        if lane["shades"] and not lane["muted"]:
+        # A muted lane is greyed, no shade of its notes shown; the others show
+        # their shades below the ruler.
+        if lane["shades"]:
             driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", element)
-            if not colours_in(element.screenshot_as_png, set(lane["shades"])):
+            # A piece of bars that comes into view is drawn in a frame or two.
+            driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+            seen = colours_in(element.screenshot_as_png, set(lane["shades"]))
+            if lane["muted"] and seen:
+                fail(where, f"a muted lane shows its notes' shades {sorted(seen)}")
+            if not lane["muted"] and not seen:
                 fail(where, "no note's colour in the screenshot")
 
 
@@ -218,12 +225,35 @@ def check_ruler(driver, path):
         fail(path, f"the first measure's number {result[0]} and the lines {result[1]} from the roll's left edge")
 
 
+def check_pointer(driver, path):
+    """A pointer over a bar or a mark is over that element, so that its
+    tooltip shows: nothing drawn over them takes the pointer."""
+    missed = driver.execute_async_script("""
+        const done = arguments[0];
+        (async () => {
+        const missed = [];
+        for (const selector of ['svg.bars g[class^=v] > path', '.mk > path']) {
+            const shape = document.querySelector(selector);
+            if (!shape) continue;
+            shape.scrollIntoView({block: 'center', inline: 'center'});
+            // What comes into view is drawn, and takes the pointer, a frame or two later.
+            await new Promise(shown => requestAnimationFrame(() => requestAnimationFrame(shown)));
+            const box = shape.getBoundingClientRect();
+            const hit = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+            if (!hit || !hit.matches(selector)) missed.push(selector + ' under ' + (hit ? hit.outerHTML.slice(0, 60) : null));
+        }
+        done(missed);
+        })();""")
+    for text in missed:
+        fail(path, "the pointer misses " + text)
+
+
 def check_views(driver, path, png_out):
     """Each scale widens the roll and its bars by its factor and leaves the
     texts as they are; dark and print styles apply. Screenshots of each."""
     measure = """
-        const notes = document.querySelector('section.lane svg.notes');
-        const bar = document.querySelector('svg.notes g[class^=v] > path');
+        const notes = document.querySelector('section.lane div.notes');
+        const bar = document.querySelector('svg.bars g[class^=v] > path');
         const texts = [...document.querySelectorAll('.ml text, .ruler text')];
         const lines = document.querySelector('svg.grid path');
         return [notes.getBoundingClientRect().width, bar ? bar.getBoundingClientRect().width : 0,
@@ -311,6 +341,7 @@ def main():
                 if name == "DEMO.RCP":
                     load(driver, page)
                     driver.save_screenshot(png_out)
+                    check_pointer(driver, page)
                     check_views(driver, page, png_out)
             if scrolled == 0 and "--a-roll-scrolls" in sys.argv[4:]:
                 fail(pages, "no page's roll scrolls at 480 pixels: the labels went unchecked")

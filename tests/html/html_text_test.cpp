@@ -3,8 +3,10 @@
 // shown as "?".
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "html/html_text.h"
 
@@ -45,6 +47,28 @@ TEST(HtmlText, LinesEndOnlyWhereTheWriterEndsThem) {
          std::string(300, 'x') + "?" + std::string(300, 'y')},
     };
     for (const Case& c : cases) EXPECT_EQ(written(c.write), c.expected) << c.what;
+}
+
+// Lengths in hundredths of a pixel: the whole pixels, then the places that
+// are not zero; numbers as decimals with their sign.
+TEST(HtmlText, NumbersAndLengthsAsTheyAreWritten) {
+    const std::pair<std::uint64_t, const char*> lengths[] = {
+        {0, "0"}, {5, "0.05"}, {50, "0.5"}, {1200, "12"}, {1230, "12.3"}, {1234, "12.34"}, {1205, "12.05"},
+        {18446744073709551615ull, "184467440737095516.15"}};
+    for (const auto& [hundredths, shown] : lengths) {
+        EXPECT_EQ(written([hundredths = hundredths](HtmlPage& p) { html_pixels(p, hundredths); }), shown);
+        char room[html_pixels_room];
+        EXPECT_EQ(std::string(room, html_put_pixels(room, hundredths)), shown);
+    }
+    const std::pair<long long, const char*> numbers[] = {
+        {0, "0"}, {7, "7"}, {-8192, "-8192"}, {9223372036854775807ll, "9223372036854775807"},
+        {-9223372036854775807ll - 1, "-9223372036854775808"}};
+    for (const auto& [value, shown] : numbers) {
+        EXPECT_EQ(written([value = value](HtmlPage& p) { html_number(p, value); }), shown);
+        char room[html_number_room];
+        EXPECT_EQ(std::string(room, html_put_number(room, value)), shown);
+    }
+    EXPECT_EQ(written([](HtmlPage& p) { html_path_move(p, 2016, 18, 'h', 12750); }), "M20.16 18h127.5");
 }
 
 #ifndef NDEBUG

@@ -76,7 +76,11 @@ const std::vector<std::string> three_notes_drawn = {
     // high (its least), the lines across it and its border 73.
     "<path class=\"ms\" d=\"M0 0v73M60 0v73\"/>",
     "<text x=\"0\" y=\"11\">1</text>",
-    "<svg class=\"notes w\" width=\"84\" height=\"72\">",
+    // The roll is 24 pixels wider than its last measure's end: one piece of
+    // bars (their shades in order) under the picture of the rest.
+    "data-bars=\"3\" style=\"--h:72px\">",
+    "<svg class=\"over w\" width=\"84\" height=\"72\">",
+    "<div class=\"c\" style=\"--w:84px\"><svg class=\"bars w\" height=\"72\"><g class=\"t\"><g class=\"v0\">",
     "<p class=\"range\">C 4 &ndash; E 4</p>",
     // The key ruler: Eb and C# shaded, the C named at its row's foot, and
     // the faint line there.
@@ -215,7 +219,9 @@ std::vector<PageCase> page_cases() {
     // The end record's step byte is no step: the lane ends at tick 48.
     cases.push_back({"an end record with a step byte takes no width",
                      one_track([](SongBuilder&, TrackBuilder& track) { track.note(60, 48, 24, 100).event(0xFE, 24, 0, 0); }),
-                     {}, {"<path class=\"ms\" d=\"M0 0v73M24 0v73\"/>", "<svg class=\"notes w\" width=\"48\""}, {}});
+                     {}, {"<path class=\"ms\" d=\"M0 0v73M24 0v73\"/>", "<svg class=\"over w\" width=\"48\"",
+                      "<div class=\"c\" style=\"--w:48px\">"},
+                     {}});
     // Volume 0, 64 and 127 every 12 ticks, then the bend at its lowest, 0
     // and its highest, a tempo and a program: their labels take two rows, a
     // band of 26, so the volume's strip runs from y 29 to 49 (64 at
@@ -298,6 +304,26 @@ std::vector<PageCase> page_cases() {
                      {"<h1>&lt;script&gt;alert(1)&lt;/script&gt;</h1>", "<p class=\"comment\">&amp;&quot;&lt;&gt;</p>",
                       "<title>&lt;b&gt;x&lt;/b&gt;</title>"},
                      {"<script", "alert(1)</script>", "<b>"}});
+    // Measures of 192 ticks, 96 pixels, 30 of them: the roll is 2,904 wide. A
+    // piece of bars ends at the first measure's start from 2,048 pixels on
+    // that no bar crosses: measure 22's note (2,016 + 127.5, of another key,
+    // so that it ties to nothing) crosses 2,112, so the first piece ends at
+    // measure 24's start, 2,208. Key 62 is row 0, key 60 row 2.
+    cases.push_back({"bars in pieces cut where no bar crosses",
+                     one_track([](SongBuilder&, TrackBuilder& track) {
+                         for (int measure = 1; measure <= 30; ++measure)
+                             track.note(measure == 22 ? 62 : 60, 192, measure == 22 ? 255 : 24, 100).measure_end();
+                         track.end();
+                     }),
+                     {},
+                     {"<div class=\"c\" style=\"--w:2208px\"><svg class=\"bars w\" height=\"72\"><g class=\"t\">"
+                      "<g class=\"v3\"><path d=\"M0 30h12\"><title>C 4 60 v100 g24 1:1</title></path>",
+                      "<path d=\"M2016 18h127.5\"><title>D 4 62 v100 g255 22:1</title></path>"
+                      "<path d=\"M2112 30h12\"><title>C 4 60 v100 g24 23:1</title></path></g></g></svg></div>\n"
+                      "<div class=\"c\" style=\"--w:696px\"><svg class=\"bars w\" height=\"72\"><g class=\"t\">"
+                      "<g class=\"v3\"><path d=\"M0 30h12\"><title>C 4 60 v100 g24 24:1</title></path>",
+                      "<path d=\"M576 30h12\"><title>C 4 60 v100 g24 30:1</title></path></g></g></svg></div>\n</div>"},
+                     {}});
     // Track 2 alone; from measure 2 the ruler begins at that measure.
     auto two_tracks = [] {
         SongBuilder song;
