@@ -39,15 +39,28 @@ void write_message_lines(OutStream& out, const MessageParts& message) {
 
 // Under --json the message is also an object on the listing, in its place
 // there, before the listing is flushed.
+const MessageParts no_memory{"memory", "", nullptr, no_memory_text, {}};
+
+// A message that the page could not take is still given, and the lack of
+// memory after it: a thread's message has no caller left to throw to.
 void give_message(Run& run, const MessageParts& message) {
     if (run.options.json) write_message_json(run.listing, message);
-    if (run.pages != nullptr) take_page_message(*run.pages, message);
+    bool page_lacked = false;
+    if (run.pages != nullptr) {
+        try {
+            take_page_message(*run.pages, message);
+        } catch (const std::bad_alloc&) {
+            page_lacked = true;
+        }
+    }
     if (!begin_message(run)) return;
     write_message_lines(run.errors, message);
+    if (page_lacked) {
+        run.out_of_memory = true;
+        write_message_lines(run.errors, no_memory);
+    }
     end_message(run);
 }
-
-const MessageParts no_memory{"memory", "", nullptr, no_memory_text, {}};
 
 }  // namespace
 
