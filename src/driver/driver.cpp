@@ -412,7 +412,8 @@ void list_file(Run& run, const std::string& directory_prefix, const FindEntry& e
     std::string shown_path = shown_name(directory_prefix) + entry.shown_name;
     std::string opened_path = directory_prefix + entry.name;
     if (run.listers != nullptr && !splits_song(run, entry.size)) {
-        hand_job(run, {JobKind::open_by_path, std::move(shown_path), std::move(opened_path), entry, {}, {}, FileHold::none});
+        hand_job(run,
+                 {JobKind::open_by_path, std::move(shown_path), std::move(opened_path), entry, {}, {}, FileHold::none});
         return;
     }
     InputFile file = open_input(opened_path, run.input_buffer);
@@ -581,7 +582,8 @@ void hand_split_song(Run& run, InputFile&& file, std::string&& shown_path, const
     try {
         pieces.song = std::make_shared<SplitSong>();
     } catch (const std::bad_alloc&) {
-        hand_job(run, {JobKind::opened, std::move(shown_path), std::move(opened_path), entry, std::move(file), {}, FileHold::none});
+        hand_job(run, {JobKind::opened, std::move(shown_path), std::move(opened_path), entry, std::move(file), {},
+                       FileHold::none});
         return;
     }
     SplitSong& song = *pieces.song;
