@@ -118,10 +118,15 @@ bool write_ready(OrderedRing& ring) REQUIRES(ring.mutex) {
         slot = RingSlot{};
         ++ring.head;
         ring.room_changed.notify_all();
-        // The new head's worker may take reserved blocks now, or its job.
-        if (ring.head < ring.tail &&
-            (slot_of(ring, ring.head).job == SlotJob::at_head || ring.one_thread))
-            ring.work_changed.notify_all();
+        // The new head's worker may take reserved blocks now, or its job;
+        // a job at the head that waits must have a worker.
+        if (ring.head < ring.tail) {
+            const SlotJob job = slot_of(ring, ring.head).job;
+            if (job == SlotJob::at_head || ring.one_thread)
+                ring.work_changed.notify_all();
+            else if (job == SlotJob::waiting)
+                ring.work_changed.notify_one();
+        }
     }
     return wrote;
 }
@@ -188,7 +193,10 @@ void ring_post(OrderedRing& ring, std::uint64_t number, SlotJob job) {
         MutexLock held(ring.mutex);
         slot_of(ring, number).job = job;
         if (job == SlotJob::at_head) ++ring.at_head_jobs;
-        wake = job == SlotJob::waiting || number == ring.head;
+        if (job == SlotJob::waiting) ++ring.jobs_waiting;
+        // A worker at work takes the job when it is done with its own,
+        // without a wake-up of its own.
+        wake = (job == SlotJob::waiting && ring.jobs_waiting > ring.workers_busy) || number == ring.head;
     }
     if (wake) ring.work_changed.notify_one();
 }
@@ -209,6 +217,8 @@ std::uint64_t ring_take(OrderedRing& ring) {
     if (ring.stopped || number == 0) return 0;
     RingSlot& slot = slot_of(ring, number);
     if (slot.job == SlotJob::at_head) --ring.at_head_jobs;
+    if (slot.job == SlotJob::waiting) --ring.jobs_waiting;
+    ++ring.workers_busy;
     slot.job = SlotJob::taken;
     if (slot.gives_file_back) {
         slot.gives_file_back = false;
@@ -226,6 +236,7 @@ void ring_finish(OrderedRing& ring, std::uint64_t number, bool ends_run, bool en
         slot.done = true;
         slot.ends_run = ends_run;
         slot.ends_file = ends_file;
+        if (ring.workers_busy != 0) --ring.workers_busy;
         wake = number == ring.head;
     }
     if (wake) ring.head_changed.notify_one();
@@ -236,6 +247,7 @@ bool ring_again(OrderedRing& ring, std::uint64_t number) {
     RingSlot& slot = slot_of(ring, number);
     if (ring.stopped || (!slot.lacked && (slot.written || slot.laid_again))) return false;
     free_chain(ring, slot.first);
+    if (ring.workers_busy != 0) --ring.workers_busy;
     const bool follows = slot.follows;
     slot = RingSlot{};
     slot.follows = follows;

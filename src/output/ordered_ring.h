@@ -83,6 +83,11 @@ struct OrderedRing {
     std::uint64_t next_job GUARDED_BY(mutex) = 1;
     std::size_t at_head_jobs GUARDED_BY(mutex) = 0;
     std::size_t files_waiting GUARDED_BY(mutex) = 0;
+    // Jobs posted and not yet taken, and workers that took one and have not
+    // finished it: a worker is woken for a job only where those at work are
+    // too few to take the jobs that wait, or the job is the head's.
+    std::size_t jobs_waiting GUARDED_BY(mutex) = 0;
+    std::size_t workers_busy GUARDED_BY(mutex) = 0;
     bool ended GUARDED_BY(mutex) = false;    // no slot is added any more
     bool stopped GUARDED_BY(mutex) = false;  // nothing more is written
     bool file_ended GUARDED_BY(mutex) = false;  // a piece passed ended its file

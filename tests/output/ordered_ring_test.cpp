@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -174,6 +175,33 @@ TEST(OrderedRing, APieceThatEndsItsFileDropsThePiecesOfThatFileAfterIt) {
         EXPECT_EQ(test.listed(), "first\nsecond, its message\nnext file\n");
         EXPECT_EQ(test.free_blocks(), 16u);
     }
+}
+
+TEST(OrderedRing, AJobLeftToABusyWorkerIsTakenOnceItIsTheHead) {
+    // Slot 2 is posted while the worker of slot 1 is at work, so no sleeping
+    // worker is woken for it. That worker finishes and takes no more; once
+    // the writer passes slot 1, the job waiting at the head must get the
+    // sleeping worker.
+    TestRing test(16, 4);
+    const std::uint64_t first = added(test.ring);
+    ASSERT_EQ(ring_take(test.ring), first);
+    std::uint64_t taken = 0;
+    std::thread sleeper([&] { taken = ring_take(test.ring); });
+    // Time to fall asleep first: where it does not, it takes the job at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::uint64_t second = added(test.ring);
+    Piece head(test.ring, first);
+    head.text("first\n");
+    ring_finish(test.ring, first, false);
+    ring_write_some(test.ring);
+    sleeper.join();
+    EXPECT_EQ(taken, second);
+    Piece next(test.ring, second);
+    next.text("second\n");
+    ring_finish(test.ring, second, false);
+    ring_end(test.ring);
+    ring_write_all(test.ring);
+    EXPECT_EQ(test.listed(), "first\nsecond\n");
 }
 
 TEST(OrderedRing, TheHeadReserveIsLeftForTheHead) {
