@@ -5,10 +5,12 @@
 #   listing of the archive of 3,000 songs by one '*' vs cat of the same    <= 1.5
 #     (on the default jobs: one thread a core, at most 8)
 #   time per record of each adversarial song vs LARGEST.RCP               <= 2
-#   peak memory of each listing vs EMPTY.RCP                               <= +2 MiB
-#     (the archive's, listed on several threads: the 16 MiB budget + 2 MiB)
+#   peak memory of each listing vs EMPTY.RCP, on the default jobs: the 16 MiB
+#     budget of the pieces listed on threads + 2 MiB (EMPTY.RCP is one small
+#     song, listed on one thread)
 #   --utf8 listing of LARGEST.RCP vs its code page 932 listing, to /dev/null <= 1.3
 #   --json of LARGEST.RCP vs its code page 932 listing, to /dev/null     <= 3
+#     (both on one thread, --jobs 1: what each output costs to lay out)
 # and, where strace runs, the system calls per file of the archive; then the
 # figures of bench/arguments.sh (names typed in full, --recursive).
 # Usage: bash bench/run.sh        (RUNS=n sets the minimum runs per command)
@@ -52,9 +54,9 @@ commands=(
 for song in "${songs[@]:1}"; do
   commands+=(-n "vorn $song" "$vorn $song.RCP > $x")
 done
-commands+=(-n "utf8 to /dev/null" "$vorn --utf8 LARGEST.RCP > /dev/null")
-commands+=(-n "cp932 to /dev/null" "$vorn LARGEST.RCP > /dev/null")
-commands+=(-n "json to /dev/null" "$vorn --json LARGEST.RCP > /dev/null")
+commands+=(-n "utf8 to /dev/null" "$vorn --jobs 1 --utf8 LARGEST.RCP > /dev/null")
+commands+=(-n "cp932 to /dev/null" "$vorn --jobs 1 LARGEST.RCP > /dev/null")
+commands+=(-n "json to /dev/null" "$vorn --jobs 1 --json LARGEST.RCP > /dev/null")
 
 echo "timing ${#songs[@]} songs and the archive, at least $runs runs per command ..." >&2
 hyperfine --style none --warmup 3 --min-runs "$runs" --export-json times.json "${commands[@]}"
@@ -165,8 +167,8 @@ for name, kib in memory.items():
     if name == "vorn EMPTY":
         continue
     extra = int(kib) - empty
-    # Files listed ahead on other threads hold the budget of 16 MiB at most.
-    limit = 2048 + (16384 if name == "vorn archive" else 0)
+    # The pieces listed ahead on other threads hold the budget of 16 MiB at most.
+    limit = 2048 + 16384
     label = f"peak memory: {name[5:]} - EMPTY (KiB)"
     print(f"{label:<44}{extra:>7}{'<= ' + str(limit):>9}  {check(label, extra, limit)}")
 calls = {}
