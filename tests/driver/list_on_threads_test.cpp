@@ -49,6 +49,22 @@ Ran run_both_ways(const std::vector<std::string>& args, const std::string& cwd) 
     return ran;
 }
 
+// `args` on 2, 3 and 8 threads: both streams apart and together, and the
+// statuses, are those of `alone`, the run of `args` on one thread.
+void expect_as_on_one_thread(const std::vector<std::string>& args, const std::string& dir, const Ran& alone) {
+    for (const char* jobs : {"--jobs=2", "--jobs=3", "--jobs=8"}) {
+        SCOPED_TRACE(jobs);
+        std::vector<std::string> several = args;
+        several.push_back(jobs);
+        const Ran ran = run_both_ways(several, dir);
+        EXPECT_EQ(ran.apart.status, alone.apart.status);
+        EXPECT_EQ(ran.together_status, alone.together_status);
+        EXPECT_TRUE(ran.apart.out == alone.apart.out) << ran.apart.out.size() << " bytes";
+        EXPECT_EQ(ran.apart.err, alone.apart.err);
+        EXPECT_TRUE(ran.together == alone.together) << ran.together.size() << " bytes";
+    }
+}
+
 // A song whose listing fills several buffers of a thread's stream.
 Bytes long_song(int tracks) {
     SongBuilder song;
@@ -134,18 +150,9 @@ TEST(ListOnThreads, BothStreamsAndTheirOrderAreTheOneThreadRuns) {
             const Ran alone = run_both_ways(one, dir);
             SCOPED_TRACE(shown);
             ASSERT_EQ(alone.apart.status, c.status) << alone.apart.err;
+            ASSERT_EQ(alone.together_status, c.status);
             ASSERT_FALSE(alone.apart.out.empty());
-            for (const char* jobs : {"--jobs=2", "--jobs=3", "--jobs=8"}) {
-                SCOPED_TRACE(jobs);
-                std::vector<std::string> several = args;
-                several.push_back(jobs);
-                const Ran ran = run_both_ways(several, dir);
-                EXPECT_EQ(ran.apart.status, c.status);
-                EXPECT_EQ(ran.together_status, c.status);
-                EXPECT_TRUE(ran.apart.out == alone.apart.out) << ran.apart.out.size() << " bytes";
-                EXPECT_EQ(ran.apart.err, alone.apart.err);
-                EXPECT_TRUE(ran.together == alone.together) << ran.together.size() << " bytes";
-            }
+            expect_as_on_one_thread(args, dir, alone);
         }
     }
 }
@@ -218,17 +225,7 @@ TEST(ListOnThreads, LargeSongsListedInPiecesAreListedAsOnOneThread) {
             one.push_back("--jobs=1");
             const Ran alone = run_both_ways(one, dir);
             ASSERT_FALSE(alone.apart.out.empty());
-            for (const char* jobs : {"--jobs=2", "--jobs=3", "--jobs=8"}) {
-                SCOPED_TRACE(jobs);
-                std::vector<std::string> several = with_mode;
-                several.push_back(jobs);
-                const Ran ran = run_both_ways(several, dir);
-                EXPECT_EQ(ran.apart.status, alone.apart.status);
-                EXPECT_EQ(ran.together_status, alone.together_status);
-                EXPECT_TRUE(ran.apart.out == alone.apart.out) << ran.apart.out.size() << " bytes";
-                EXPECT_EQ(ran.apart.err, alone.apart.err);
-                EXPECT_TRUE(ran.together == alone.together) << ran.together.size() << " bytes";
-            }
+            expect_as_on_one_thread(with_mode, dir, alone);
         }
     }
     // The damaged songs give their messages where the one-thread run does.
