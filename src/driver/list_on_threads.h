@@ -66,8 +66,9 @@ struct FileJob {
 };
 
 // The threads that list the files of a run into the ordered ring: the run's
-// own thread walks the arguments, adds each file's slot and writes the
-// ring's head; the listers take the slots' jobs.
+// own thread walks the arguments, adds a slot for each file (for each piece
+// of a split song) and writes the ring's head; the listers take the slots'
+// jobs, and under --html make each file's page.
 struct Listers;
 // What a lister thread is given to run on.
 struct ListerRole {
@@ -91,7 +92,7 @@ struct Listers {
 };
 
 // Sets the run to list its files on threads when it may have more than one
-// file to list and more than one thread to list them on: the run's streams
+// piece to list and more than one thread to list them on: the run's streams
 // become ordered ones, and run.listers is set. nullptr: the run lists on its
 // own thread, as when the threads or the memory for them cannot be had.
 std::unique_ptr<Listers> open_listers(Run& run);
