@@ -318,7 +318,6 @@ void ring_hand(OutStream& out, bool flush) {
         if (block == nullptr) break;
         const std::size_t take = left < ring_block_size ? left : ring_block_size;
         ring.mutex.unlock();
-        if (wake) ring.head_changed.notify_one();
         std::memcpy(block->bytes, at, take);
         ring.mutex.lock();
         block->length = take;
@@ -329,7 +328,10 @@ void ring_hand(OutStream& out, bool flush) {
         slot.last = block;
         at += take;
         left -= take;
+        // Told at once where more blocks follow: the next may wait for room
+        // that only the writer makes.
         wake = number == ring.head;
+        if (wake && left != 0) ring.head_changed.notify_one();
     } while (left != 0);
     if (block != nullptr) block->flush = flush;
     // A slot of its own is over even when its bytes are dropped, so that no one waits for it.

@@ -228,6 +228,32 @@ TEST(OrderedRing, TheHeadReserveIsLeftForTheHead) {
     EXPECT_EQ(test.listed(), std::string(4 * b, 'a') + std::string(2 * b, 'b') + std::string(b, 'c'));
 }
 
+TEST(OrderedRing, AHeadThatRunsOutOfBlocksInOneHandOverHasItsBlocksWritten) {
+    // The slot behind holds all but the reserve; the head hands six blocks'
+    // worth at once: after the four of the reserve it waits for room, which
+    // only the writer, asleep until then, makes by writing the head's blocks.
+    TestRing test(6, 4);
+    const std::uint64_t first = added(test.ring);
+    const std::uint64_t second = added(test.ring);
+    Piece behind(test.ring, second);
+    behind.blocks(2, 'b');
+    ring_finish(test.ring, second, false);
+    std::thread writer([&] {
+        ring_end(test.ring);
+        ring_write_all(test.ring);
+    });
+    // Time for the writer to fall asleep first, which is the case that matters.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Piece head(test.ring, first);
+    head.out.capacity = 6 * ring_block_size;
+    head.out.buffer.reset(new char[head.out.capacity]);
+    head.text(std::string(6 * ring_block_size, 'a'));
+    ring_finish(test.ring, first, false);
+    writer.join();
+    const std::size_t b = ring_block_size;
+    EXPECT_EQ(test.listed(), std::string(6 * b, 'a') + std::string(2 * b, 'b'));
+}
+
 TEST(OrderedRing, AFullRingMakesTheProducerWriteTheHeadUntilItPasses) {
     TestRing test(8, 2);
     const std::uint64_t first = added(test.ring);
