@@ -104,29 +104,30 @@ void hand_split_song(Run& run, InputFile&& file, std::string&& shown_path, const
 // Lists the song file `entry` of the folder the walk is in; the FILE NAME
 // line shows its path below the walk's top.
 void list_walk_file(Run& run, TreeWalk& walk, FindEntry& entry) {
-    if (run.listers != nullptr && !splits_song(run, entry.size)) {
-        // A lister opens it by its path, as it opens the files of a folder
-        // that a pattern names: the walk goes on meanwhile.
-        std::string path = walk_file_path(walk, entry);
-        if (!path.empty()) {
-            entry.name = walk.below + entry.name;
-            entry.shown_name = shown_name(walk.below) + entry.shown_name;
-            FileJob job{JobKind::open_by_path, shown_name(walk.top) + entry.shown_name, walk.top + entry.name,
-                        std::move(entry), {}, {}, FileHold::none};
-            job.open_path = std::move(path);
-            hand_job(run, std::move(job));
-            return;
-        }
-    }
-    InputFile file = open_walk_file(walk, entry, run.input_buffer);
-    // The threads may hold the descriptors that the one-thread run would have.
-    if (!file.open && file.no_descriptors && give_back_descriptors(run))
+    const bool splits = run.listers != nullptr && splits_song(run, entry.size);
+    // A lister opens it by its path, as it opens the files of a folder that
+    // a pattern names, and the walk goes on meanwhile; where no path reaches
+    // it, it is opened here, through the walk's folders.
+    std::string path = run.listers != nullptr && !splits ? walk_file_path(walk, entry) : std::string();
+    InputFile file;
+    if (path.empty()) {
         file = open_walk_file(walk, entry, run.input_buffer);
+        // The threads may hold the descriptors that the one-thread run would have.
+        if (!file.open && file.no_descriptors && give_back_descriptors(run))
+            file = open_walk_file(walk, entry, run.input_buffer);
+    }
     entry.name = walk.below + entry.name;
     entry.shown_name = shown_name(walk.below) + entry.shown_name;
     std::string shown_path = shown_name(walk.top) + entry.shown_name;
     std::string opened_path = walk.top + entry.name;
-    if (run.listers != nullptr && splits_song(run, entry.size)) {
+    if (!path.empty()) {
+        FileJob job{JobKind::open_by_path, std::move(shown_path), std::move(opened_path), std::move(entry), {}, {},
+                    FileHold::none};
+        job.open_path = std::move(path);
+        hand_job(run, std::move(job));
+        return;
+    }
+    if (splits) {
         hand_split_song(run, std::move(file), std::move(shown_path), entry, std::move(opened_path));
         return;
     }

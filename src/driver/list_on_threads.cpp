@@ -151,6 +151,13 @@ void list_jobs(Listers& listers, Run& lister) {
     }
 }
 
+// What the walk's own streams hold goes before what the walk hands over
+// next, as on one thread.
+void hand_walk_output(Run& run) {
+    ring_hand(run.listing, false);
+    ring_hand(run.errors, false);
+}
+
 void give_streams_back(Run& run, Listers& listers) {
     run.listing = std::move(listers.listing);
     run.errors = std::move(listers.errors);
@@ -200,11 +207,14 @@ bool lists_one_piece(const Run& run) {
     const std::string& path = options.paths[0];
     if (path == "-") return true;
     SplitPath split = split_path(path);
+    if (options.recursive || path.find_first_of("*?") != std::string::npos || split.base_name.empty() ||
+        !is_rcp_name(path))
+        return false;
+    // A song is looked at once; a name that is none may still be a folder.
     FindEntry entry;
-    return !options.recursive && path.find_first_of("*?") == std::string::npos && !split.base_name.empty() &&
-           is_rcp_name(path) && !is_directory(path) &&
-           !(find_named_file(split.drive + split.directory, split.base_name + split.extension, entry) &&
-             splits_song(run, entry.size));
+    if (find_named_file(split.drive + split.directory, split.base_name + split.extension, entry))
+        return !splits_song(run, entry.size);
+    return !is_directory(path);
 }
 
 }  // namespace
@@ -281,9 +291,8 @@ std::unique_ptr<Listers> open_listers(Run& run) {
 
 void hand_job(Run& run, FileJob&& job) {
     Listers& listers = *run.listers;
-    // What the walk wrote itself (a split song's header) goes before the job.
-    ring_hand(run.listing, false);
-    ring_hand(run.errors, false);
+    // The walk's own bytes, a split song's header among them, go before the job.
+    hand_walk_output(run);
     if (run.pages != nullptr) {
         // The rows of the run's own thread so far go before the job's. Made
         // before the slot, which must be posted once it is added.
@@ -313,9 +322,7 @@ void hand_job(Run& run, FileJob&& job) {
 }
 
 void close_listers(Run& run, Listers& listers) {
-    // What the walk's own streams hold follows the files handed over.
-    ring_hand(run.listing, false);
-    ring_hand(run.errors, false);
+    hand_walk_output(run);
     join_threads(listers);
     for (const std::unique_ptr<Run>& lister : listers.runs)
         if (lister->out_of_memory) run.out_of_memory = true;
@@ -334,9 +341,7 @@ int default_jobs() {
 
 bool give_back_descriptors(Run& run) {
     if (run.listers == nullptr) return false;
-    // The walk's own bytes go before what it finds next, as on one thread.
-    ring_hand(run.listing, false);
-    ring_hand(run.errors, false);
+    hand_walk_output(run);
     ring_write_handed(run.listers->ring);
     return true;
 }
