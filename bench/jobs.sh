@@ -9,11 +9,9 @@
 #   2. speed, medians of one hyperfine run, every listing into a file: the
 #      largest song with the default jobs vs cat of its listing (<= 1.3),
 #      and with /D; the archive with the default jobs vs cat of its listing
-#      (<= 1.5); --recursive over the archive split into 30 folders vs the
-#      flat archive (<= 1.2); on 2 and 4 cores (taskset) the default jobs vs
-#      --jobs 1 (<= 1.0); then, where strace runs, the system calls per
-#      file of the archive (<= 8), and the peak memory of the largest song
-#      above that of the empty one (<= the 16 MiB budget + 2 MiB);
+#      (<= 1.5); on 2 and 4 cores (taskset) the default jobs vs --jobs 1
+#      (<= 1.0) (bench/run.sh counts the system calls per file and the peak
+#      memory on the default jobs, bench/arguments.sh times --recursive);
 #   3. counted instructions of --jobs 1 over the archive (callgrind) against
 #      BASE_VORN, an earlier build (with --jobs 1 where it knows it), when given
 #      (<= 1.03).
@@ -102,26 +100,12 @@ hyperfine --style none --warmup 3 --min-runs "$runs" --export-json jobs.json \
   -n "archive, default jobs" "$vorn 'archive/*' > $x" \
   -n "archive, --jobs 1" "$vorn --jobs 1 'archive/*' > $x" \
   -n "cat ARCHIVE.lst" "cat ARCHIVE.lst > $y" \
-  -n "split, --recursive" "$vorn --recursive split/ > $x" \
   -n "2 cores, default jobs" "taskset -c 0,1 $vorn 'archive/*' > $x" \
   -n "2 cores, --jobs 1" "taskset -c 0,1 $vorn --jobs 1 'archive/*' > $x" \
   -n "4 cores, default jobs" "taskset -c 0-3 $vorn 'archive/*' > $x" \
   -n "4 cores, --jobs 1" "taskset -c 0-3 $vorn --jobs 1 'archive/*' > $x" \
   -n "2 cores, largest" "taskset -c 0,1 $vorn LARGEST.RCP > $x" \
   -n "4 cores, largest" "taskset -c 0-3 $vorn LARGEST.RCP > $x" >/dev/null
-
-# System calls (a run of one file taken off, per file of the archive) and
-# peak memory.
-calls() {  # the arguments of vorn: its system calls, every thread's
-  strace -f -c -o "$x.calls" "$vorn" "$@" >"$x" 2>/dev/null && awk '$NF == "total" {print $4}' "$x.calls"
-}
-: >calls.tsv
-if command -v strace >/dev/null 2>&1; then
-  printf 'one\t%s\narchive\t%s\n' "$(calls EMPTY.RCP)" "$(calls 'archive/*')" >>calls.tsv
-fi
-peak() { /usr/bin/time -f %M "$vorn" "$@" 2>&1 >"$x" | tail -1; }
-printf 'empty\t%s\nlargest\t%s\njson\t%s\n' "$(peak EMPTY.RCP)" "$(peak LARGEST.RCP)" \
-  "$(peak --json LARGEST.RCP)" >peak.tsv
 
 # 3. Counted instructions.
 instructions() {  # binary, then its arguments
@@ -163,18 +147,10 @@ row("largest, default jobs / cat of its listing", median("largest, default jobs"
 row("largest /D, default jobs / cat of its listing",
     median("largest /D, default jobs") / median("cat LARGEST_D.lst"), 1.3)
 row("archive, default jobs / cat of its listing", median("archive, default jobs") / median("cat ARCHIVE.lst"), 1.5)
-row("split archive, --recursive / flat archive", median("split, --recursive") / median("archive, default jobs"), 1.2)
 row("2 cores: default jobs / --jobs 1", median("2 cores, default jobs") / median("2 cores, --jobs 1"), 1.0)
 row("4 cores: default jobs / --jobs 1", median("4 cores, default jobs") / median("4 cores, --jobs 1"), 1.0)
 print(f"largest song: --jobs 1 {median('largest, --jobs 1')*1e3:.1f} ms, 2 cores "
       f"{median('2 cores, largest')*1e3:.1f} ms, 4 cores {median('4 cores, largest')*1e3:.1f} ms")
-calls = dict(line.rstrip("\n").split("\t") for line in open("calls.tsv"))
-if calls.get("one") and calls.get("archive"):
-    row("system calls per file of the archive", (int(calls["archive"]) - int(calls["one"])) / 3000, 8)
-peaks = dict(line.rstrip("\n").split("\t") for line in open("peak.tsv"))
-for kind in ("largest", "json"):
-    row(f"peak memory of the {kind} song above the empty one, MiB",
-        (int(peaks[kind]) - int(peaks["empty"])) / 1024, 18)
 counts = dict(line.rstrip("\n").split("\t") for line in open("instructions.tsv"))
 if "jobs 1" in counts:
     print(f"instructions of --jobs 1 over the archive: {int(counts['jobs 1']):,}")
