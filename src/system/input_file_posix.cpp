@@ -14,14 +14,9 @@ FileHandle::~FileHandle() {
 
 namespace {
 
-bool is_standard_output_file(const struct stat& file) {
-    struct stat output;
-    return fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == file.st_dev && output.st_ino == file.st_ino;
-}
-
 bool is_standard_output_file(const struct stat& file, InputBuffer& buffer) {
     if (!buffer.output_looked_at) {
-        struct stat output;
+        struct stat output {};
         buffer.output_is_file = fstat(STDOUT_FILENO, &output) == 0;
         buffer.output_device = static_cast<std::uint64_t>(output.st_dev);
         buffer.output_file = static_cast<std::uint64_t>(output.st_ino);
@@ -35,7 +30,9 @@ bool is_standard_output_file(const struct stat& file, InputBuffer& buffer) {
 
 bool is_standard_output(std::intptr_t handle) {
     struct stat file;
-    return fstat(static_cast<int>(handle), &file) == 0 && is_standard_output_file(file);
+    struct stat output;
+    return fstat(static_cast<int>(handle), &file) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
+           output.st_dev == file.st_dev && output.st_ino == file.st_ino;
 }
 
 InputFile open_input(const std::string& path, InputBuffer& buffer) { return open_input_in(AT_FDCWD, path, buffer); }
