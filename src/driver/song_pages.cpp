@@ -215,7 +215,7 @@ void give_page_piece(PageRun& lister_pages, PagePiece& piece) {
     lister_pages.song.reset();
 }
 
-bool take_page_pieces(Run& run, PageRun& pages, std::deque<PagePiece>& pieces) {
+void take_page_pieces(Run& run, PageRun& pages, std::deque<PagePiece>& pieces) {
     // The rows of the run's own thread follow those of the pieces handed before them.
     std::vector<CatalogueRow> own = std::move(pages.rows);
     pages.rows.clear();
@@ -231,11 +231,10 @@ bool take_page_pieces(Run& run, PageRun& pages, std::deque<PagePiece>& pieces) {
         }
         if (piece.cannot_write) {
             page_error(run, pages, "vorn: cannot write '", pages.folder + page_file_name(pages.pages + 1), "'\n");
-            return false;
+            return;
         }
     }
     for (CatalogueRow& row : own) pages.rows.push_back(std::move(row));
-    return true;
 }
 
 bool finish_pages(Run& run, PageRun& pages) {

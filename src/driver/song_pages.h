@@ -63,9 +63,9 @@ bool holds_foreign_page(const PageRun& pages);
 // A lister's: what its piece made goes to `piece`, and it is ready for the next.
 void give_page_piece(PageRun& lister_pages, PagePiece& piece);
 // The run's, once its listers have ended: the pieces' pages and rows taken
-// in order and numbered as one thread numbers them; false when a page could
-// not be written, its line given.
-bool take_page_pieces(Run& run, PageRun& pages, std::deque<PagePiece>& pieces);
+// in order and numbered as one thread numbers them. A page that could not be
+// written has its line given there and fails the pages, as on one thread.
+void take_page_pieces(Run& run, PageRun& pages, std::deque<PagePiece>& pieces);
 // The catalogue, then every page put in place in order, the catalogue last,
 // and an earlier run's pages past this run's last removed; false when a
 // page cannot be put in place, its line given.
