@@ -205,14 +205,19 @@ bool holds_foreign_page(const PageRun& pages) {
     return false;
 }
 
-void give_page_piece(PageRun& lister_pages, PagePiece& piece) {
-    piece.rows = std::move(lister_pages.rows);
+bool give_page_piece(PageRun& lister_pages, PagePiece* piece) {
+    // A piece laid out again makes its page again too.
+    if (piece == nullptr) remove_temporary_files(lister_pages.written);
+    PagePiece dropped;
+    PagePiece& given = piece != nullptr ? *piece : dropped;
+    given.rows = std::move(lister_pages.rows);
     lister_pages.rows.clear();
-    piece.written.paths = std::move(lister_pages.written.paths);
+    given.written.paths = std::move(lister_pages.written.paths);
     lister_pages.written.paths.clear();
-    piece.cannot_write = lister_pages.failed;
+    given.cannot_write = lister_pages.failed;
     lister_pages.failed = false;
     lister_pages.song.reset();
+    return given.cannot_write;
 }
 
 void take_page_pieces(Run& run, PageRun& pages, std::deque<PagePiece>& pieces) {

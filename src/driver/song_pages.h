@@ -60,8 +60,10 @@ void take_page_message(PageRun& pages, const MessageParts& message);
 // Whether the folder holds a file of a page's name that is not a page of
 // this program: the run that meets it ends there, as one thread meets it.
 bool holds_foreign_page(const PageRun& pages);
-// A lister's: what its piece made goes to `piece`, and it is ready for the next.
-void give_page_piece(PageRun& lister_pages, PagePiece& piece);
+// A lister's: what its piece made goes to `piece` (nullptr: the piece is
+// laid out again, and what it made is removed), and it is ready for the
+// next; true when a page could not be written.
+bool give_page_piece(PageRun& lister_pages, PagePiece* piece);
 // The run's, once its listers have ended: the pieces' pages and rows taken
 // in order and numbered as one thread numbers them. A page that could not be
 // written has its line given there and fails the pages, as on one thread.

@@ -1,5 +1,6 @@
 #include "output/ordered_ring.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -16,30 +17,6 @@ void stop(OrderedRing& ring) REQUIRES(ring.mutex) {
     ring.room_changed.notify_all();
 }
 
-// The head may take the last blocks; a slot behind it leaves the reserve.
-bool may_take_block(OrderedRing& ring, std::uint64_t number) REQUIRES(ring.mutex) {
-    return ring.free_count > ring_head_reserve || (number == ring.head && ring.free_count != 0);
-}
-
-void write_or_wait(OrderedRing& ring) REQUIRES(ring.mutex);
-
-// A free block for slot `number`, once it may take one; nullptr once the
-// ring has stopped. The producer makes room itself, as the writer.
-RingBlock* take_block(OrderedRing& ring, std::uint64_t number, bool producer) REQUIRES(ring.mutex) {
-    while (!ring.stopped && !may_take_block(ring, number)) {
-        if (producer)
-            write_or_wait(ring);
-        else
-            ring.room_changed.wait(ring.mutex);
-    }
-    if (ring.stopped) return nullptr;
-    RingBlock* block = ring.free_blocks;
-    ring.free_blocks = block->next;
-    --ring.free_count;
-    block->next = nullptr;
-    return block;
-}
-
 void free_chain(OrderedRing& ring, RingBlock* chain) REQUIRES(ring.mutex) {
     while (chain != nullptr) {
         RingBlock* next = chain->next;
@@ -51,22 +28,25 @@ void free_chain(OrderedRing& ring, RingBlock* chain) REQUIRES(ring.mutex) {
     ring.room_changed.notify_all();
 }
 
-// The job the lowest waiting slot holds, or the head's when only the head may take it.
+// The head's job when it waits for the head or the ring goes on as one
+// thread, else the lowest that waits; 0 when there is none.
 std::uint64_t job_to_take(OrderedRing& ring) REQUIRES(ring.mutex) {
-    // The walk posts in order: none after a slot still being added waits.
-    if (ring.next_job < ring.head) ring.next_job = ring.head;
-    while (ring.next_job < ring.tail && slot_of(ring, ring.next_job).job != SlotJob::waiting &&
-           slot_of(ring, ring.next_job).job != SlotJob::adding)
-        ++ring.next_job;
-    if (ring.head < ring.tail && slot_of(ring, ring.head).job == SlotJob::at_head) return ring.head;
-    if (ring.one_thread)
-        return ring.head < ring.tail && slot_of(ring, ring.head).job == SlotJob::waiting ? ring.head : 0;
-    if (ring.next_job < ring.tail && slot_of(ring, ring.next_job).job == SlotJob::waiting) return ring.next_job;
+    if (ring.head == ring.tail) return 0;
+    const SlotJob at_head = slot_of(ring, ring.head).job;
+    if (at_head == SlotJob::at_head || (ring.one_thread && at_head == SlotJob::waiting)) return ring.head;
+    if (ring.one_thread) return 0;
+    // The producer posts in order: no job after one still being added waits.
+    ring.next_job = std::max(ring.next_job, ring.head);
+    for (; ring.next_job < ring.tail; ++ring.next_job) {
+        const SlotJob job = slot_of(ring, ring.next_job).job;
+        if (job == SlotJob::waiting) return ring.next_job;
+        if (job == SlotJob::adding) return 0;
+    }
     return 0;
 }
 
-// Writes the blocks as the one-thread run wrote them, through the real
-// streams' buffers; false when the listing failed.
+// Through the real streams' buffers, as the one-thread run writes; false
+// when the listing failed.
 bool write_chain(OrderedRing& ring, const RingBlock* chain) {
     for (const RingBlock* block = chain; block != nullptr; block = block->next) {
         OutStream& real = block->to_errors ? *ring.errors : *ring.listing;
@@ -77,30 +57,21 @@ bool write_chain(OrderedRing& ring, const RingBlock* chain) {
     return true;
 }
 
-
-// Whether the writer has something to do: blocks at the head, a head that is done.
-bool head_ready(OrderedRing& ring) REQUIRES(ring.mutex) {
-    if (ring.head == ring.tail) return false;
-    const RingSlot& slot = slot_of(ring, ring.head);
-    // A slot that lacked is given back by its worker, not written.
-    return !slot.lacked && (slot.first != nullptr || slot.done);
-}
-
-// The writer's: writes the head's blocks and moves past done slots as far as
+// Writes the head's blocks and passes the head once it is done, as far as
 // it can without waiting; false when there was nothing to do.
 bool write_ready(OrderedRing& ring) REQUIRES(ring.mutex) {
     bool wrote = false;
-    while (!ring.stopped && head_ready(ring)) {
-        wrote = true;
+    while (!ring.stopped && ring.head != ring.tail) {
         RingSlot& slot = slot_of(ring, ring.head);
-        if (slot.first != nullptr && ring.file_ended && slot.follows) {
-            free_chain(ring, slot.first);
+        // A slot that lacked is given back by its worker, not written.
+        if (slot.lacked || (slot.first == nullptr && !slot.done)) break;
+        wrote = true;
+        if (RingBlock* chain = slot.first) {
             slot.first = slot.last = nullptr;
-            continue;
-        }
-        if (slot.first != nullptr) {
-            RingBlock* chain = slot.first;
-            slot.first = slot.last = nullptr;
+            if (ring.file_ended && slot.follows) {
+                free_chain(ring, chain);
+                continue;
+            }
             slot.written = true;
             // The real streams are the writer's alone: the others go on meanwhile.
             ring.mutex.unlock();
@@ -108,38 +79,42 @@ bool write_ready(OrderedRing& ring) REQUIRES(ring.mutex) {
             ring.mutex.lock();
             free_chain(ring, chain);
             if (!written) stop(ring);
-            continue;
-        }
-        if (slot.ends_run) {
+        } else if (slot.ends_run) {
             stop(ring);
-            break;
-        }
-        ring.file_ended = slot.ends_file || (ring.file_ended && slot.follows);
-        slot = RingSlot{};
-        ++ring.head;
-        ring.room_changed.notify_all();
-        // The new head's worker may take reserved blocks now, or its job;
-        // a job at the head that waits must have a worker.
-        if (ring.head < ring.tail) {
-            const SlotJob job = slot_of(ring, ring.head).job;
-            if (job == SlotJob::at_head || ring.one_thread)
+        } else {
+            ring.file_ended = slot.ends_file || (ring.file_ended && slot.follows);
+            slot = RingSlot{};
+            ++ring.head;
+            ring.room_changed.notify_all();
+            // The new head's job may be taken now, and its worker's reserve.
+            if (ring.ended && ring.head == ring.tail)
                 ring.work_changed.notify_all();
-            else if (job == SlotJob::waiting)
+            else if (job_to_take(ring) == ring.head)
                 ring.work_changed.notify_one();
         }
     }
     return wrote;
 }
 
-// The producer, which is the writer too, waits for room by writing what is
-// ready, or for the head to get something to write.
+// The producer waits by writing what is ready, or for the head to get some.
 void write_or_wait(OrderedRing& ring) REQUIRES(ring.mutex) {
     if (!write_ready(ring) && !ring.stopped) ring.head_changed.wait(ring.mutex);
 }
 
-void drop_bytes(OutStream& out) {
-    out.failed = true;
-    out.used = out.capacity;
+// A free block for slot `number` once it may take one (the head may take
+// the reserve); nullptr once the ring has stopped.
+RingBlock* take_block(OrderedRing& ring, std::uint64_t number, bool producer) REQUIRES(ring.mutex) {
+    while (!ring.stopped && ring.free_count <= ring_head_reserve && (number != ring.head || ring.free_count == 0)) {
+        if (producer)
+            write_or_wait(ring);
+        else
+            ring.room_changed.wait(ring.mutex);
+    }
+    if (ring.stopped) return nullptr;
+    RingBlock* block = ring.free_blocks;
+    ring.free_blocks = block->next;
+    --ring.free_count;
+    return block;
 }
 
 }  // namespace
@@ -147,20 +122,19 @@ void drop_bytes(OutStream& out) {
 bool ring_open(OrderedRing& ring, std::size_t pool_bytes, std::size_t slot_count, std::size_t files_most,
                OutStream& listing, OutStream& errors) {
     MutexLock held(ring.mutex);
-    const std::size_t block_count = pool_bytes / ring_block_size;
-    ring.pool.reset(new (std::nothrow) char[block_count * ring_block_size]);
-    ring.blocks.reset(new (std::nothrow) RingBlock[block_count]);
-    ring.slot_room.reset(new (std::nothrow) RingSlot[slot_count]);
-    ring.slots = ring.slot_room.get();
+    const std::size_t count = pool_bytes / ring_block_size;
+    ring.pool.reset(new (std::nothrow) char[count * ring_block_size]);
+    ring.blocks.reset(new (std::nothrow) RingBlock[count]);
+    ring.slots.reset(new (std::nothrow) RingSlot[slot_count]);
     if (ring.pool == nullptr || ring.blocks == nullptr || ring.slots == nullptr) return false;
-    for (std::size_t k = 0; k < block_count; ++k) {
+    for (std::size_t k = count; k-- > 0;) {
         ring.blocks[k].bytes = ring.pool.get() + k * ring_block_size;
         ring.blocks[k].next = ring.free_blocks;
         ring.free_blocks = &ring.blocks[k];
     }
-    ring.free_count = block_count;
+    ring.free_count = count;
     ring.slot_count = slot_count;
-    ring.files_waiting_most = files_most;
+    ring.files_most = files_most;
     ring.listing = &listing;
     ring.errors = &errors;
     return true;
@@ -169,33 +143,31 @@ bool ring_open(OrderedRing& ring, std::size_t pool_bytes, std::size_t slot_count
 std::uint64_t ring_add(OrderedRing& ring, FileHold hold, bool follows) {
     const bool takes_file = hold == FileHold::whole || hold == FileHold::first_piece;
     MutexLock held(ring.mutex);
-    // What is ready is written as the slots are added, so that the head
-    // never waits for a walk that finds little.
+    // What is ready is written as slots are added: the head never waits for
+    // a walk that finds little.
     write_ready(ring);
-    while (!ring.stopped && (ring.tail - ring.head >= ring.slot_count ||
-                             (takes_file && ring.files_waiting >= ring.files_waiting_most) ||
-                             (ring.one_thread && ring.head != ring.tail)))
+    while (!ring.stopped &&
+           (ring.tail - ring.head >= ring.slot_count || (takes_file && ring.files_held >= ring.files_most) ||
+            (ring.one_thread && ring.head != ring.tail)))
         write_or_wait(ring);
     if (ring.stopped) return 0;
     RingSlot& slot = slot_of(ring, ring.tail);
     slot = RingSlot{};
     slot.gives_file_back = hold == FileHold::whole || hold == FileHold::last_piece;
     slot.follows = follows;
-    if (takes_file) ++ring.files_waiting;
+    if (takes_file) ++ring.files_held;
     return ring.tail++;
 }
 
-// The notifications of the busiest changes follow the unlock, so that the
-// thread woken does not wait at once for the mutex that its waker holds.
+// The busiest notifications follow the unlock, so that the thread woken
+// does not wait at once for the mutex its waker holds.
 void ring_post(OrderedRing& ring, std::uint64_t number, SlotJob job) {
     bool wake = false;
     {
         MutexLock held(ring.mutex);
         slot_of(ring, number).job = job;
-        if (job == SlotJob::at_head) ++ring.at_head_jobs;
         if (job == SlotJob::waiting) ++ring.jobs_waiting;
-        // A worker at work takes the job when it is done with its own,
-        // without a wake-up of its own.
+        // A worker at work takes the job once done with its own, unwoken.
         wake = (job == SlotJob::waiting && ring.jobs_waiting > ring.workers_busy) || number == ring.head;
     }
     if (wake) ring.work_changed.notify_one();
@@ -211,18 +183,16 @@ void ring_end(OrderedRing& ring) {
 std::uint64_t ring_take(OrderedRing& ring) {
     MutexLock held(ring.mutex);
     std::uint64_t number = 0;
-    while (!ring.stopped && (number = job_to_take(ring)) == 0 &&
-           !(ring.ended && ring.next_job == ring.tail && ring.at_head_jobs == 0))
+    while (!ring.stopped && (number = job_to_take(ring)) == 0 && !(ring.ended && ring.head == ring.tail))
         ring.work_changed.wait(ring.mutex);
     if (ring.stopped || number == 0) return 0;
     RingSlot& slot = slot_of(ring, number);
-    if (slot.job == SlotJob::at_head) --ring.at_head_jobs;
     if (slot.job == SlotJob::waiting) --ring.jobs_waiting;
     ++ring.workers_busy;
     slot.job = SlotJob::taken;
     if (slot.gives_file_back) {
         slot.gives_file_back = false;
-        --ring.files_waiting;
+        --ring.files_held;
         ring.head_changed.notify_one();
     }
     return number;
@@ -236,6 +206,7 @@ void ring_finish(OrderedRing& ring, std::uint64_t number, bool ends_run, bool en
         slot.done = true;
         slot.ends_run = ends_run;
         slot.ends_file = ends_file;
+        // The ring's own tests finish slots they never took.
         if (ring.workers_busy != 0) --ring.workers_busy;
         wake = number == ring.head;
     }
@@ -248,14 +219,9 @@ bool ring_again(OrderedRing& ring, std::uint64_t number) {
     if (ring.stopped || (!slot.lacked && (slot.written || slot.laid_again))) return false;
     free_chain(ring, slot.first);
     if (ring.workers_busy != 0) --ring.workers_busy;
-    const bool follows = slot.follows;
-    slot = RingSlot{};
-    slot.follows = follows;
-    slot.job = SlotJob::at_head;
-    slot.laid_again = true;
-    ++ring.at_head_jobs;
+    slot = RingSlot{.job = SlotJob::at_head, .follows = slot.follows, .laid_again = true};
     ring.one_thread = true;
-    ring.work_changed.notify_all();
+    if (number == ring.head) ring.work_changed.notify_one();
     return true;
 }
 
@@ -264,9 +230,8 @@ bool ring_claim_lack(OutStream& out) {
     OrderedRing& ring = *out.ring;
     MutexLock held(ring.mutex);
     RingSlot& slot = slot_of(ring, out.slot);
-    if (slot.written || slot.laid_again || ring.stopped) return slot.lacked;
-    slot.lacked = true;
-    return true;
+    if (!slot.written && !slot.laid_again && !ring.stopped) slot.lacked = true;
+    return slot.lacked;
 }
 
 bool ring_write_some(OrderedRing& ring) {
@@ -275,74 +240,56 @@ bool ring_write_some(OrderedRing& ring) {
 }
 
 void ring_write_all(OrderedRing& ring) {
-    for (;;) {
-        ring_write_some(ring);
-        MutexLock held(ring.mutex);
-        while (!ring.stopped && !head_ready(ring) && !(ring.ended && ring.head == ring.tail))
-            ring.head_changed.wait(ring.mutex);
-        if (ring.stopped || !head_ready(ring)) return;
-    }
+    MutexLock held(ring.mutex);
+    while (!ring.stopped && !(ring.ended && ring.head == ring.tail)) write_or_wait(ring);
 }
 
 void ring_write_handed(OrderedRing& ring) {
     MutexLock held(ring.mutex);
     ring.one_thread = true;
-    ring.work_changed.notify_all();
     while (!ring.stopped && ring.head != ring.tail) write_or_wait(ring);
-}
-
-bool ring_stopped(OrderedRing& ring) {
-    MutexLock held(ring.mutex);
-    return ring.stopped;
 }
 
 void ring_hand(OutStream& out, bool flush) {
     if (out.used == 0 && !flush) return;
     OrderedRing& ring = *out.ring;
-    const bool own_slot = out.slot == 0;
-    const std::uint64_t number = own_slot ? ring_add(ring) : out.slot;
-    if (own_slot && number != 0) ring_post(ring, number, SlotJob::none);
+    const bool own = out.slot == 0;
+    const std::uint64_t number = own ? ring_add(ring) : out.slot;
     const char* at = out.buffer.get();
     std::size_t left = out.used;
     RingBlock* block = nullptr;
-    ring.mutex.lock();
-    if (number != 0 && !own_slot && slot_of(ring, number).lacked) {
-        // Its worker lays it out again: what it still hands is not kept.
-        ring.mutex.unlock();
-        out.used = 0;
-        return;
-    }
     bool wake = false;
-    do {
-        block = number == 0 ? nullptr : take_block(ring, number, own_slot);
-        if (block == nullptr) break;
-        const std::size_t take = left < ring_block_size ? left : ring_block_size;
+    ring.mutex.lock();
+    // Its job is laid out again: what it still hands is not kept.
+    const bool lacked = !own && slot_of(ring, number).lacked;
+    if (own && number != 0) slot_of(ring, number).job = SlotJob::none;
+    while (number != 0 && !lacked && (block = take_block(ring, number, own)) != nullptr) {
+        const std::size_t take = std::min(left, ring_block_size);
         ring.mutex.unlock();
         std::memcpy(block->bytes, at, take);
         ring.mutex.lock();
-        block->length = take;
-        block->to_errors = out.to_errors;
-        block->flush = false;
+        *block = {block->bytes, take, out.to_errors, false, nullptr};
         RingSlot& slot = slot_of(ring, number);
         (slot.first == nullptr ? slot.first : slot.last->next) = block;
         slot.last = block;
         at += take;
         left -= take;
-        // Told at once where more blocks follow: the next may wait for room
-        // that only the writer makes.
         wake = number == ring.head;
-        if (wake && left != 0) ring.head_changed.notify_one();
-    } while (left != 0);
-    if (block != nullptr) block->flush = flush;
-    // A slot of its own is over even when its bytes are dropped, so that no one waits for it.
-    if (number != 0 && own_slot) {
+        if (left == 0) {
+            block->flush = flush;
+            break;
+        }
+        // Told at once while more follow: the next block may wait for room
+        // that only the writer makes.
+        if (wake) ring.head_changed.notify_one();
+    }
+    // A slot of its own is over even when its bytes are dropped: no one waits for it.
+    if (own && number != 0) {
         slot_of(ring, number).done = true;
         wake = wake || number == ring.head;
     }
     ring.mutex.unlock();
     if (wake) ring.head_changed.notify_one();
-    if (block == nullptr)
-        drop_bytes(out);
-    else
-        out.used = 0;
+    out.used = lacked || block != nullptr ? 0 : out.capacity;
+    if (!lacked && block == nullptr) out.failed = true;
 }

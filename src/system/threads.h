@@ -24,7 +24,10 @@ constexpr std::size_t thread_stack_size = std::size_t{4} << 20;
 constexpr std::size_t thread_stack_size = std::size_t{256} * 1024;
 #endif
 
+// Held at one place from its start to its join: the thread reads its body there.
 struct SystemThread {
+    void (*body)(void*) = nullptr;
+    void* argument = nullptr;
     bool started = false;
     std::uintptr_t handle = 0;  // the system's thread
     void* stack = nullptr;      // POSIX: the stack's mapping, given back at the join

@@ -4,27 +4,18 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <new>
-
 namespace {
 
-struct ThreadStart {
-    void (*body)(void*);
-    void* argument;
-};
-
-void* run_body(void* start) {
-    ThreadStart* taken = static_cast<ThreadStart*>(start);
-    ThreadStart copy = *taken;
-    delete taken;
-    copy.body(copy.argument);
+void* run_body(void* started) {
+    const SystemThread& thread = *static_cast<const SystemThread*>(started);
+    thread.body(thread.argument);
     return nullptr;
 }
 
 }  // namespace
 
 bool start_thread(SystemThread& thread, void (*body)(void*), void* argument, std::size_t stack_bytes) {
-    thread = SystemThread{};
+    thread = SystemThread{body, argument};
     // The stack is mapped here, with an inaccessible page below it, so that
     // it is given back whole at the join: the C library keeps the stacks it
     // maps itself for later threads, mapped still.
@@ -34,22 +25,15 @@ bool start_thread(SystemThread& thread, void (*body)(void*), void* argument, std
     if (length < static_cast<std::size_t>(PTHREAD_STACK_MIN)) length = static_cast<std::size_t>(PTHREAD_STACK_MIN);
     void* mapped = mmap(nullptr, length + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return false;
-    if (mprotect(mapped, page, PROT_NONE) != 0) {
-        munmap(mapped, length + page);
-        return false;
-    }
-    ThreadStart* start = new (std::nothrow) ThreadStart{body, argument};
     pthread_attr_t attributes;
-    bool ready = start != nullptr && pthread_attr_init(&attributes) == 0;
     pthread_t id{};
     bool started = false;
-    if (ready) {
+    if (mprotect(mapped, page, PROT_NONE) == 0 && pthread_attr_init(&attributes) == 0) {
         started = pthread_attr_setstack(&attributes, static_cast<char*>(mapped) + page, length) == 0 &&
-                  pthread_create(&id, &attributes, run_body, start) == 0;
+                  pthread_create(&id, &attributes, run_body, &thread) == 0;
         pthread_attr_destroy(&attributes);
     }
     if (!started) {
-        delete start;
         munmap(mapped, length + page);
         return false;
     }

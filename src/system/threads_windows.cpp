@@ -2,35 +2,21 @@
 
 #include <windows.h>
 
-#include <new>
-
 namespace {
 
-struct ThreadStart {
-    void (*body)(void*);
-    void* argument;
-};
-
-DWORD WINAPI run_body(LPVOID start) {
-    ThreadStart* taken = static_cast<ThreadStart*>(start);
-    ThreadStart copy = *taken;
-    delete taken;
-    copy.body(copy.argument);
+DWORD WINAPI run_body(LPVOID started) {
+    const SystemThread& thread = *static_cast<const SystemThread*>(started);
+    thread.body(thread.argument);
     return 0;
 }
 
 }  // namespace
 
 bool start_thread(SystemThread& thread, void (*body)(void*), void* argument, std::size_t stack_bytes) {
-    thread = SystemThread{};
-    ThreadStart* start = new (std::nothrow) ThreadStart{body, argument};
-    if (start == nullptr) return false;
+    thread = SystemThread{body, argument};
     // The size is what the stack may grow to; the system gives it back at the end.
-    HANDLE handle = CreateThread(nullptr, stack_bytes, run_body, start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (handle == nullptr) {
-        delete start;
-        return false;
-    }
+    HANDLE handle = CreateThread(nullptr, stack_bytes, run_body, &thread, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (handle == nullptr) return false;
     thread.started = true;
     thread.handle = reinterpret_cast<std::uintptr_t>(handle);
     return true;

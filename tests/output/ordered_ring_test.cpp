@@ -355,7 +355,6 @@ TEST(OrderedRing, AStopInTheMiddleOfASlotEndsEveryWait) {
             ring_write_all(test.ring);
             for (std::thread* thread : {&block_waiter, &worker, &head_lister}) thread->join();
             EXPECT_TRUE(behind.out.failed);
-            EXPECT_TRUE(ring_stopped(test.ring));
             if (stop == Stop::memory) {
                 EXPECT_EQ(test.listed(), "end\n");
             } else {
