@@ -176,8 +176,9 @@ std::unique_ptr<Listers> open_listers(Run& run) {
     // folders, a song, a few for the system's own use) they must fit in the
     // process's descriptors, or fewer threads list.
     const std::size_t descriptors = usable_descriptors();
-    const std::size_t jobs = std::min(static_cast<std::size_t>(options.jobs != 0 ? options.jobs : default_jobs()),
-                                      descriptors > one_thread_descriptors + 1 ? descriptors - one_thread_descriptors - 1 : 0);
+    const std::size_t room = descriptors > one_thread_descriptors + 1 ? descriptors - one_thread_descriptors - 1 : 0;
+    const int asked = options.jobs != 0 ? options.jobs : default_jobs();
+    const std::size_t jobs = std::min(static_cast<std::size_t>(asked), room);
     if (jobs < 2) return nullptr;
     // The run's own thread walks and writes; half the budget at least is left for the pool.
     const std::size_t wanted = std::min(jobs - 1, listing_budget / 2 / lister_share - 1);
@@ -228,7 +229,8 @@ void hand_job(Run& run, FileJob&& job) {
     // Standard input is read once: it is laid out at the head, where a lack
     // of memory is the run's. A large song's page is made at the head too,
     // so that the threads make one such page at a time, as one thread does.
-    const bool at_head = job.kind == JobKind::standard_input || (run.pages != nullptr && job.entry.size >= split_song_size);
+    const bool at_head =
+        job.kind == JobKind::standard_input || (run.pages != nullptr && job.entry.size >= split_song_size);
     listers.jobs[number % listers.ring.slot_count] = std::move(job);
     ring_post(listers.ring, number, at_head ? SlotJob::at_head : SlotJob::waiting);
 }
