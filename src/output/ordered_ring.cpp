@@ -64,7 +64,7 @@ bool write_ready(OrderedRing& ring) REQUIRES(ring.mutex) {
     while (!ring.stopped && ring.head != ring.tail) {
         RingSlot& slot = slot_of(ring, ring.head);
         // A slot that lacked is given back by its worker, not written.
-        if (slot.lacked || (slot.first == nullptr && !slot.done)) break;
+        if (slot.lack == SlotLack::claimed || (slot.first == nullptr && slot.end == SlotEnd::open)) break;
         wrote = true;
         if (RingBlock* chain = slot.first) {
             slot.first = slot.last = nullptr;
@@ -72,17 +72,17 @@ bool write_ready(OrderedRing& ring) REQUIRES(ring.mutex) {
                 free_chain(ring, chain);
                 continue;
             }
-            slot.written = true;
+            slot.lack = SlotLack::settled;
             // The real streams are the writer's alone: the others go on meanwhile.
             ring.mutex.unlock();
             const bool written = write_chain(ring, chain);
             ring.mutex.lock();
             free_chain(ring, chain);
             if (!written) stop(ring);
-        } else if (slot.ends_run) {
+        } else if (slot.end == SlotEnd::ends_run) {
             stop(ring);
         } else {
-            ring.file_ended = slot.ends_file || (ring.file_ended && slot.follows);
+            ring.file_ended = slot.end == SlotEnd::ends_file || (ring.file_ended && slot.follows);
             slot = RingSlot{};
             ++ring.head;
             ring.room_changed.notify_all();
@@ -203,9 +203,7 @@ void ring_finish(OrderedRing& ring, std::uint64_t number, bool ends_run, bool en
     {
         MutexLock held(ring.mutex);
         RingSlot& slot = slot_of(ring, number);
-        slot.done = true;
-        slot.ends_run = ends_run;
-        slot.ends_file = ends_file;
+        slot.end = ends_run ? SlotEnd::ends_run : ends_file ? SlotEnd::ends_file : SlotEnd::done;
         // The ring's own tests finish slots they never took.
         if (ring.workers_busy != 0) --ring.workers_busy;
         wake = number == ring.head;
@@ -216,10 +214,10 @@ void ring_finish(OrderedRing& ring, std::uint64_t number, bool ends_run, bool en
 bool ring_again(OrderedRing& ring, std::uint64_t number) {
     MutexLock held(ring.mutex);
     RingSlot& slot = slot_of(ring, number);
-    if (ring.stopped || (!slot.lacked && (slot.written || slot.laid_again))) return false;
+    if (ring.stopped || slot.lack == SlotLack::settled) return false;
     free_chain(ring, slot.first);
     if (ring.workers_busy != 0) --ring.workers_busy;
-    slot = RingSlot{.job = SlotJob::at_head, .follows = slot.follows, .laid_again = true};
+    slot = RingSlot{.job = SlotJob::at_head, .follows = slot.follows, .lack = SlotLack::settled};
     ring.one_thread = true;
     if (number == ring.head) ring.work_changed.notify_one();
     return true;
@@ -230,8 +228,8 @@ bool ring_claim_lack(OutStream& out) {
     OrderedRing& ring = *out.ring;
     MutexLock held(ring.mutex);
     RingSlot& slot = slot_of(ring, out.slot);
-    if (!slot.written && !slot.laid_again && !ring.stopped) slot.lacked = true;
-    return slot.lacked;
+    if (slot.lack == SlotLack::may_retry && !ring.stopped) slot.lack = SlotLack::claimed;
+    return slot.lack == SlotLack::claimed;
 }
 
 bool ring_write_some(OrderedRing& ring) {
@@ -261,7 +259,7 @@ void ring_hand(OutStream& out, bool flush) {
     bool wake = false;
     ring.mutex.lock();
     // Its job is laid out again: what it still hands is not kept.
-    const bool lacked = !own && slot_of(ring, number).lacked;
+    const bool lacked = !own && slot_of(ring, number).lack == SlotLack::claimed;
     if (own && number != 0) slot_of(ring, number).job = SlotJob::none;
     while (number != 0 && !lacked && (block = take_block(ring, number, own)) != nullptr) {
         const std::size_t take = std::min(left, ring_block_size);
@@ -285,7 +283,7 @@ void ring_hand(OutStream& out, bool flush) {
     }
     // A slot of its own is over even when its bytes are dropped: no one waits for it.
     if (own && number != 0) {
-        slot_of(ring, number).done = true;
+        slot_of(ring, number).end = SlotEnd::done;
         wake = wake || number == ring.head;
     }
     ring.mutex.unlock();

@@ -38,18 +38,22 @@ enum class SlotJob : std::uint8_t { adding, none, waiting, at_head, taken };
 // until its last piece's job is taken.
 enum class FileHold : std::uint8_t { none, whole, first_piece, last_piece };
 
+// How a slot's job stands toward a lack of memory: it may be laid out again;
+// a lack is claimed, and none of its bytes is written until it is given
+// back; or it is settled, as some of it is written or it was laid out again.
+enum class SlotLack : std::uint8_t { may_retry, claimed, settled };
+// Nothing more comes for a slot that is done; after one that ends its file
+// nothing of that file's pieces is written, after one that ends the run nothing.
+enum class SlotEnd : std::uint8_t { open, done, ends_file, ends_run };
+
 struct RingSlot {
     SlotJob job = SlotJob::adding;
     RingBlock* first = nullptr;  // handed and not yet written, in order
     RingBlock* last = nullptr;
     bool gives_file_back = false;  // taking its job frees a place among the files held
     bool follows = false;          // a piece of the file of the slot before it
-    bool ends_file = false;        // the pieces of its file after it are not written
-    bool done = false;             // nothing more comes for it
-    bool ends_run = false;         // nothing after it is written
-    bool written = false;          // some of its blocks are written
-    bool lacked = false;           // its job lacked memory: none of its bytes is written
-    bool laid_again = false;       // its job is, or was, laid out again at the head
+    SlotLack lack = SlotLack::may_retry;
+    SlotEnd end = SlotEnd::open;
 };
 
 struct OrderedRing {
