@@ -484,7 +484,7 @@ TEST(ListOnThreads, ThreadsThatCannotBeStartedLeaveTheSameListing) {
         const Ran alone = run_both_ways(one, dir);
         std::vector<std::string> several = args;
         several.push_back("--jobs=8");
-        // --jobs 8 starts seven threads: the writer's and six listers.
+        // --jobs 8 starts seven listers; the run's own thread writes.
         for (int n = 1; n <= 8; ++n) {
             for (bool from_then_on : {false, true}) {
                 SCOPED_TRACE("thread " + std::to_string(n) + (from_then_on ? " and every later one" : ""));
