@@ -121,8 +121,7 @@ void list_walk_file(Run& run, TreeWalk& walk, FindEntry& entry) {
     std::string shown_path = shown_name(walk.top) + entry.shown_name;
     std::string opened_path = walk.top + entry.name;
     if (!path.empty()) {
-        FileJob job{JobKind::open_by_path, std::move(shown_path), std::move(opened_path), std::move(entry), {}, {},
-                    FileHold::none};
+        FileJob job{JobKind::open_by_path, std::move(shown_path), std::move(opened_path), std::move(entry)};
         job.open_path = std::move(path);
         hand_job(run, std::move(job));
         return;
@@ -135,7 +134,7 @@ void list_walk_file(Run& run, TreeWalk& walk, FindEntry& entry) {
         // Opened here: the walk's folder may be gone from reach by the time
         // a lister takes it.
         hand_job(run, {JobKind::opened, std::move(shown_path), std::move(opened_path), std::move(entry),
-                       std::move(file), {}, FileHold::none});
+                       std::move(file)});
         return;
     }
     list_open_file(run, file, shown_path.c_str(), entry, opened_path);
@@ -199,7 +198,7 @@ bool list_folder(Run& run, const std::string& folder) {
 bool list_argument(Run& run, const std::string& argument) {
     if (argument == "-") {
         if (run.listers != nullptr)
-            hand_job(run, {JobKind::standard_input, {}, {}, {}, {}, {}, FileHold::none});
+            hand_job(run, {JobKind::standard_input});
         else
             list_standard_input(run);
         return true;
@@ -413,8 +412,7 @@ void list_file(Run& run, const std::string& directory_prefix, const FindEntry& e
     std::string shown_path = shown_name(directory_prefix) + entry.shown_name;
     std::string opened_path = directory_prefix + entry.name;
     if (run.listers != nullptr && !splits_song(run, entry.size)) {
-        hand_job(run,
-                 {JobKind::open_by_path, std::move(shown_path), std::move(opened_path), entry, {}, {}, FileHold::none});
+        hand_job(run, {JobKind::open_by_path, std::move(shown_path), std::move(opened_path), entry});
         return;
     }
     InputFile file = open_input(opened_path, run.input_buffer);
@@ -583,8 +581,7 @@ void hand_split_song(Run& run, InputFile&& file, std::string&& shown_path, const
     try {
         pieces.song = std::make_shared<SplitSong>();
     } catch (const std::bad_alloc&) {
-        hand_job(run, {JobKind::opened, std::move(shown_path), std::move(opened_path), entry, std::move(file), {},
-                       FileHold::none});
+        hand_job(run, {JobKind::opened, std::move(shown_path), std::move(opened_path), entry, std::move(file)});
         return;
     }
     SplitSong& song = *pieces.song;

@@ -42,11 +42,11 @@ struct BlockPiece {
 enum class JobKind { open_by_path, opened, standard_input, block_piece };
 struct FileJob {
     JobKind kind = JobKind::open_by_path;
-    std::string shown_path;   // as the messages show it
-    std::string opened_path;  // as it is opened, as --json names it
-    FindEntry entry;
-    InputFile file;  // JobKind::opened: the file, opened where the walk was
-    BlockPiece piece;  // JobKind::block_piece
+    std::string shown_path = {};   // as the messages show it
+    std::string opened_path = {};  // as it is opened, as --json names it
+    FindEntry entry = {};
+    InputFile file = {};  // JobKind::opened: the file, opened where the walk was
+    BlockPiece piece = {};  // JobKind::block_piece
     FileHold hold = FileHold::none;  // JobKind::block_piece: where it stands among its song's pieces
     PagePiece* page_piece = nullptr;  // --html: where its pages and rows go
     std::string open_path = {};  // JobKind::open_by_path, when it differs from opened_path: what is opened
