@@ -37,12 +37,12 @@ void write_message_lines(OutStream& out, const MessageParts& message) {
     put_message_line_end(out);
 }
 
-// Under --json the message is also an object on the listing, in its place
-// there, before the listing is flushed.
 const MessageParts no_memory{"memory", "", nullptr, no_memory_text, {}};
 
-// A message that the page could not take is still given, and the lack of
-// memory after it: a thread's message has no caller left to throw to.
+// Under --json the message is also an object on the listing, in its place
+// there, before the listing is flushed. A message that the page could not
+// take is still given, and the lack of memory after it: a thread's message
+// has no caller left to throw to.
 void give_message(Run& run, const MessageParts& message) {
     if (run.options.json) write_message_json(run.listing, message);
     bool page_lacked = false;
@@ -51,14 +51,12 @@ void give_message(Run& run, const MessageParts& message) {
             take_page_message(*run.pages, message);
         } catch (const std::bad_alloc&) {
             page_lacked = true;
+            run.out_of_memory = true;
         }
     }
     if (!begin_message(run)) return;
     write_message_lines(run.errors, message);
-    if (page_lacked) {
-        run.out_of_memory = true;
-        write_message_lines(run.errors, no_memory);
-    }
+    if (page_lacked) write_message_lines(run.errors, no_memory);
     end_message(run);
 }
 
