@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -20,6 +18,7 @@
 
 #include "fixture/capture.h"
 #include "fixture/expected_messages.h"
+#include "fixture/folder_tree.h"
 #include "fixture/walk_harness.h"
 #include "driver/list_on_threads.h"
 #include "song_builder/rcp_builder.h"
@@ -313,20 +312,6 @@ TEST(ListOnThreads, AFailingOutputEndsARunWhoseMessagesWaitForRoom) {
     }
 }
 
-// Every file of a folder of pages, by name, in the order of their names.
-std::vector<std::pair<std::string, Bytes>> folder_files(const std::string& folder) {
-    std::vector<std::pair<std::string, Bytes>> files;
-    DIR* opened = opendir(folder.c_str());
-    if (opened == nullptr) return files;
-    while (const dirent* entry = readdir(opened)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") files.emplace_back(name, read_file(folder + "/" + name));
-    }
-    closedir(opened);
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 TEST(ListOnThreads, PagesAreWrittenAsOnOneThread) {
     // The pages are made on the threads, and numbered in the order of the
     // files: several jobs give the same folder of pages, the same messages
@@ -354,7 +339,7 @@ TEST(ListOnThreads, PagesAreWrittenAsOnOneThread) {
                 return run_both_ways(with_jobs, dir);
             };
             const Ran alone = run_into_pages("--jobs=1");
-            const auto made = folder_files(folder);
+            const auto made = tree_of(folder);
             EXPECT_EQ(alone.apart.status, 1);
             // Refused at its third page, a run ends before its last message.
             EXPECT_EQ(alone.apart.err.find(not_found(args == songs ? "MISSING.RCP" : "NONE*.RCP")) ==
@@ -368,7 +353,7 @@ TEST(ListOnThreads, PagesAreWrittenAsOnOneThread) {
                 EXPECT_EQ(ran.apart.out, alone.apart.out);
                 EXPECT_EQ(ran.apart.err, alone.apart.err);
                 EXPECT_EQ(ran.together, alone.together);
-                EXPECT_TRUE(folder_files(folder) == made);
+                EXPECT_TRUE(tree_of(folder) == made);
             }
         }
     }

@@ -28,6 +28,7 @@
 
 #include "fixture/capture.h"
 #include "fixture/expected_messages.h"
+#include "fixture/folder_tree.h"
 #include "song_builder/rcp_builder.h"
 
 namespace {
@@ -685,27 +686,6 @@ Bytes titled_song(const std::string& title) {
         song.title(title);
         track.note(60, 48, 24, 100).end();
     });
-}
-
-// What the tree under `dir` holds, seen without following a link: each
-// name's kind with its bytes or its link's target; the names of `left_out`
-// (paths below dir) are not looked at.
-std::map<std::string, std::string> tree_of(const std::string& dir, const std::set<std::string>& left_out = {}) {
-    std::map<std::string, std::string> tree;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
-        const std::string name = fs::relative(entry.path(), dir).string();
-        if (left_out.count(name) != 0) continue;
-        fs::file_status status = entry.symlink_status();
-        if (fs::is_symlink(status))
-            tree[name] = "link to " + fs::read_symlink(entry.path()).string();
-        else if (fs::is_regular_file(status))
-            tree[name] = "file " + text_of(entry.path().string());
-        else if (fs::is_directory(status))
-            tree[name] = "folder";
-        else
-            tree[name] = "other";
-    }
-    return tree;
 }
 
 std::set<std::string> names_in(const std::string& dir) {
